@@ -1,0 +1,33 @@
+#include "engine/fractal_location.h"
+
+#include <algorithm>
+#include <cmath>
+
+double ClampZoom(double zoom) {
+  if (std::isnan(zoom)) return kMaxZoom;
+  return std::clamp(zoom, kMinZoom, kMaxZoom);
+}
+
+int FunctionDegree(int code) {
+  if (code >= 0 && code <= 7) return code + 2;
+  return 2;
+}
+
+PixelSteps ComputePixelSteps(const FractalLocation& location, double referenceHeight) {
+  const double s = location.Zoom / referenceHeight;
+  const double c = std::cos(location.Rotate);
+  const double n = std::sin(location.Rotate);
+  return {{s * c, s * n}, {-(s * n), s * c}};
+}
+
+Complex2 PixelToComplex(const FractalLocation& location, const PixelSteps& steps, double px,
+                        double py) {
+  // re = A + px s cos t - py s sin t; im = B + px s sin t + py s cos t
+  return {location.AValue + px * steps.column.re + py * steps.row.re,
+          location.BValue + px * steps.column.im + py * steps.row.im};
+}
+
+Complex2 PixelToComplex(const FractalLocation& location, double referenceHeight, double px,
+                        double py) {
+  return PixelToComplex(location, ComputePixelSteps(location, referenceHeight), px, py);
+}
