@@ -1,6 +1,6 @@
 #include "engine/point_batch.h"
 
-#include "engine/point_evaluation.h"
+#include "engine/escape_batch.h"
 
 void PointBatch::Add(Complex2 point) {
   if (size_ == static_cast<int>(xs_.size())) {
@@ -17,8 +17,7 @@ void PointBatch::Add(Complex2 point) {
 }
 
 void PointBatch::Evaluate(const FrameView& view, int maxIt, Complex2 colStep, Complex2 rowStep) {
-  for (int i = 0; i < size_; ++i) {
-    counts_[i] = EvaluatePoint(*view.evaluator, xs_[i], ys_[i], maxIt, view.code, view.julia,
-                               &fracs_[i], &shades_[i], colStep, rowStep);
-  }
+  EvaluatePointBatch(*view.evaluator, xs_.data(), ys_.data(), size_, maxIt, view.code,
+                     view.julia, colStep, rowStep, counts_.data(), fracs_.data(),
+                     shades_.data());
 }

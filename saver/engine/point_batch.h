@@ -17,6 +17,7 @@ class PointBatch {
   // frac and shade requested, neighbour distances colStep and rowStep.
   void Evaluate(const FrameView& view, int maxIt, Complex2 colStep, Complex2 rowStep);
 
+  Complex2 Point(int i) const { return {xs_[i], ys_[i]}; }
   int Count(int i) const { return counts_[i]; }
   float Frac(int i) const { return fracs_[i]; }
   float Shade(int i) const { return shades_[i]; }
