@@ -56,6 +56,7 @@ endif()
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/saver/engine/*.cpp")
 set(OLD_GLOB
   "/work/main/saver/engine/fractal_location.cpp"
+  "/work/main/saver/engine/pixel_buffers.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -131,7 +132,9 @@ set(OLD_GLOB
   "/work/main/tests/app/elapsed_time_test.cpp"
   "/work/main/tests/app/run_mode_test.cpp"
   "/work/main/tests/app/shared_random_test.cpp"
+  "/work/main/tests/app/win32/platform_clock_win32_test.cpp"
   "/work/main/tests/engine/fractal_location_test.cpp"
+  "/work/main/tests/launchers/launch_command_test.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
