@@ -204,9 +204,9 @@ TEST(FrameRenderer, BandsWalkGridEightFourEveryCellThenAntialiasing) {
 }
 
 namespace {
-// A clock that moves 20 ms per reading: with 30 ms slices every band runs
-// exactly one batch of cells per slice.
-std::int64_t gFakeTime = 0;
+// A clock that moves 20 ms per reading on each thread: with 30 ms slices
+// every band runs exactly one batch of cells per slice.
+thread_local std::int64_t gFakeTime = 0;
 std::int64_t SteppingClock(double unitsPerSecond) {
   gFakeTime += 2000;
   return static_cast<std::int64_t>(static_cast<double>(gFakeTime) * unitsPerSecond / 100000.0);
