@@ -67,6 +67,9 @@ FrameRenderer::FrameRenderer(FractalLocation& location, double referenceHeight,
       bandCount_(std::clamp(bandCount, 2, kMaxBands)),
       scratch_(kMaxBands),
       clock_(&ElapsedTime) {
+  shading_.statistics = &statistics_;
+  evaluator_.shading = &shading_;
+  SyncEvaluator();
   // Nothing is planned yet: every band counts as done until the first reset.
   for (BandJob& job : jobs_) job.state = kBandDone;
   // The clock's time base is fixed by its first reading, which must not
@@ -87,6 +90,8 @@ FrameView FrameRenderer::CurrentView() const {
 void FrameRenderer::SyncEvaluator() {
   evaluator_.juliaRe = location_.xJulia;
   evaluator_.juliaIm = location_.yJulia;
+  // Cheap unless Rotate + RotateLight changed: then the lights turn.
+  UpdateShadeContext(shading_.context, texture_, location_.Rotate, location_.Function);
 }
 
 bool FrameRenderer::AllGridsAtMost(int step) const {
@@ -118,6 +123,7 @@ void FrameRenderer::ResetFrame() {
     job.prevCount = 0;
   }
   statistics_.ResetFrame();
+  SyncEvaluator();  // the new frame's location and texture
 
   const int H = planes_ != nullptr ? planes_->height : 0;
   BandJob& first = jobs_[0];

@@ -15,6 +15,7 @@
 #include "engine/render_idle_signal.h"
 #include "engine/render_settings.h"
 #include "engine/shade_statistics.h"
+#include "engine/surface_shading.h"
 #include "engine/texture_settings.h"
 #include "engine/worker_pool.h"
 
@@ -109,6 +110,7 @@ class FrameRenderer {
   WorkerPool& pool_;
   RenderHost& host_;
   EscapeEvaluator evaluator_;
+  SurfaceShading shading_;  // the evaluator shades escaped points through it
   PixelBuffers* planes_ = nullptr;
 
   int bandCount_;
