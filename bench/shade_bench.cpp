@@ -110,15 +110,28 @@ void BM_EvaluateGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateGrid)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// A 960 x 540 frame of the whole set (the first reference view) through every
-// pass on 2 threads. Arguments: kernel (0 SIMD, 1 forced scalar) and shading
-// (1 the default texture and light, 0 neither).
+// A 960 x 540 frame through every pass on 2 threads, at the whole set (view
+// 0, the first reference view) or at the second reference view's boundary
+// spiral (view 1, deep counts). Arguments: view, kernel (0 SIMD, 1 forced
+// scalar) and shading (1 the default texture and light, 0 neither).
 void BM_ShadedFrame(benchmark::State& state) {
-  const bool scalar = state.range(0) != 0;
-  const bool shaded = state.range(1) != 0;
+  struct View {
+    const char* name;
+    double a, b, zoom;
+    int limit, range;
+  };
+  const View views[] = {
+      {"whole set", -2.97222222222222232, -1.25, 1.0 / 0.551020408163265363, 1000, 900},
+      {"boundary", -0.743652775888888784, 0.131820903999999989, 1.0 / 137755.102040816302, 5000,
+       4000},
+  };
+  const View& view = views[state.range(0)];
+  const bool scalar = state.range(1) != 0;
+  const bool shaded = state.range(2) != 0;
   SetKernelMode(scalar ? KernelMode::Scalar : KernelMode::Auto);
   FractalLocation location;
   RenderSettings settings;
+  settings.IterationRange = view.range;
   TextureSettings texture;  // Texture on, shape 3, 3D light with two lights
   if (!shaded) {
     texture.Texture = false;
@@ -134,23 +147,23 @@ void BM_ShadedFrame(benchmark::State& state) {
                          host, 2);
   renderer.SetPlanes(&planes);
   for (auto _ : state) {
-    location.AValue = -2.97222222222222232;
-    location.BValue = -1.25;
-    location.Zoom = 1.0 / 0.551020408163265363;
-    location.Limit = 1000;
+    location.AValue = view.a;
+    location.BValue = view.b;
+    location.Zoom = view.zoom;
+    location.Limit = view.limit;
     planes.Resize(960, 540);
     renderer.StartFrame();
     while (renderer.FrameActive()) renderer.RenderTick(0);
   }
   pool.StopAll();
-  state.SetLabel(std::string(KernelModeName(ActiveKernelMode())) +
+  state.SetLabel(std::string(view.name) + ", " + KernelModeName(ActiveKernelMode()) +
                  (shaded ? ", texture and light" : ", plain"));
   SetKernelMode(KernelMode::Auto);
 }
 BENCHMARK(BM_ShadedFrame)
-    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(2);
 
 }  // namespace
