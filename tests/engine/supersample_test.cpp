@@ -7,6 +7,7 @@
 
 TEST(SupersamplePixel, LevelOneIsTheSampleItself) {
   FrameHarness h(10, 10, 1);
+  h.texture.Texture = false;  // keeps the fraction in [0, 1): no straws, no solids
   const FrameView view = h.View();
   PointBatch scratch;
   const Complex2 point{0.3, 0.6};  // escapes after a few iterations
