@@ -13,9 +13,11 @@
 #include "colour/display_state.h"
 #include "colour/job_runner.h"
 #include "colour/palette.h"
+#include "colour/worker_pool_runner.h"
 #include "engine/pixel_buffers.h"
 #include "engine/render_settings.h"
 #include "engine/texture_settings.h"
+#include "engine/worker_pool.h"
 
 namespace {
 
@@ -88,11 +90,22 @@ void UsePool(Frame& f, JobRunner* pool, int strips) {
   f.display.stripCount = strips;
 }
 
+// The engine's pool with long-lived workers, as the program runs it.
+struct Pool {
+  explicit Pool(int threads) {
+    pool.SetCount(threads);
+    pool.Start();
+  }
+  ~Pool() { pool.StopAll(); }
+  WorkerPool pool;
+  WorkerPoolRunner runner{pool};
+};
+
 // Argument: threads (1 = on the calling thread, no pool).
 void BM_ColourNormal(benchmark::State& state) {
   Frame& f = TheFrame();
-  ThreadJobRunner pool(static_cast<int>(state.range(0)));
-  UsePool(f, state.range(0) > 1 ? &pool : nullptr, static_cast<int>(state.range(0)));
+  Pool pool(static_cast<int>(state.range(0)));
+  UsePool(f, state.range(0) > 1 ? &pool.runner : nullptr, static_cast<int>(state.range(0)));
   f.display.fineColouring = 0;
   for (auto _ : state) ColourFrame(f.display, f.display.frameImage, ColourRequest{});
   UsePool(f, nullptr, 1);
@@ -101,8 +114,8 @@ BENCHMARK(BM_ColourNormal)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMill
 
 void BM_ColourFine(benchmark::State& state) {
   Frame& f = TheFrame();
-  ThreadJobRunner pool(static_cast<int>(state.range(0)));
-  UsePool(f, state.range(0) > 1 ? &pool : nullptr, static_cast<int>(state.range(0)));
+  Pool pool(static_cast<int>(state.range(0)));
+  UsePool(f, state.range(0) > 1 ? &pool.runner : nullptr, static_cast<int>(state.range(0)));
   f.display.fineColouring = 1;
   for (auto _ : state) ColourFrame(f.display, f.display.frameImage, ColourRequest{});
   f.display.fineColouring = 0;
@@ -113,8 +126,8 @@ BENCHMARK(BM_ColourFine)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillis
 // A slow-mode dissolve frame (the slideshow runs): blends over the cached picture.
 void BM_ColourDissolve(benchmark::State& state) {
   Frame& f = TheFrame();
-  ThreadJobRunner pool(static_cast<int>(state.range(0)));
-  UsePool(f, state.range(0) > 1 ? &pool : nullptr, static_cast<int>(state.range(0)));
+  Pool pool(static_cast<int>(state.range(0)));
+  UsePool(f, state.range(0) > 1 ? &pool.runner : nullptr, static_cast<int>(state.range(0)));
   f.display.slideshowState = 1;
   for (auto _ : state) {
     f.display.dissolveOn = true;

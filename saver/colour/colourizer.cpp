@@ -583,7 +583,7 @@ void ColourProgressivePicture(DisplayState& display) {
   ColourFrame(display, display.frameImage, request);
 }
 
-void ColourFinalPicture(DisplayState& display) {
+void ColourFinalPicture(DisplayState& display, bool /*smoothing*/) {
   ColourRequest request;
   request.recompute = true;
   ColourFrame(display, display.frameImage, request);

@@ -8,31 +8,32 @@
 #include "app/shared_random.h"
 #include "colour/colourizer.h"
 #include "colour_scene.h"
+#include "engine/escape_evaluator.h"
+#include "engine/fractal_location.h"
+#include "engine/point_evaluation.h"
 
 namespace {
 
-// Escape counts and smoothing fractions of z^2 + c over a small view.
-void RenderMandelbrot(ColourScene& s, int limit) {
-  const int w = s.planes.width;
-  const int h = s.planes.height;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const double cr = -0.7454 + (x - w / 2) * 0.0004;
-      const double ci = 0.1130 + (y - h / 2) * 0.0004;
-      double zr = 0, zi = 0;
-      int n = 0;
-      while (n < limit && zr * zr + zi * zi < 256) {
-        const double t = zr * zr - zi * zi + cr;
-        zi = 2 * zr * zi + ci;
-        zr = t;
-        ++n;
-      }
+// Renders a view of the seahorse valley with the engine's point evaluation.
+void RenderView(ColourScene& s, int limit) {
+  FractalLocation view;
+  view.AValue = -0.7654;
+  view.BValue = 0.0930;
+  view.Zoom = 0.04;
+  view.Limit = limit;
+  const PixelSteps steps = ComputePixelSteps(view, kPreviewReferenceHeight);
+  const EscapeEvaluator evaluator;
+  for (int y = 0; y < s.planes.height; ++y) {
+    for (int x = 0; x < s.planes.width; ++x) {
+      const Complex2 c = PixelToComplex(view, steps, x, y);
+      float frac = 0.0f;
+      float shade = 0.0f;
+      const int n = EvaluatePoint(evaluator, c.re, c.im, limit, view.Function, false, &frac, &shade,
+                                  steps.column, steps.row);
       if (n >= limit) {
-        s.Set(x, y, 0, kStateExact);
+        s.Set(x, y, 0, kStateExact, 0.0f, shade);
       } else {
-        const double frac = 1 - std::log2(std::log2(zr * zr + zi * zi) / 2);
-        s.Set(x, y, static_cast<std::uint32_t>(n), kStateExact,
-              static_cast<float>(frac - std::floor(frac)));
+        s.Set(x, y, static_cast<std::uint32_t>(n), kStateExact, frac, shade);
       }
     }
   }
@@ -61,7 +62,7 @@ TEST(ColourPicture, BothPathsAgreeWithDirectComputation) {
   ColourScene s(96, 64);
   s.colour.AutoStretch = true;
   s.display.limit = 600;
-  RenderMandelbrot(s, s.display.limit);
+  RenderView(s, s.display.limit);
   SharedRandom random;
   random.Seed(2026);
   s.palette.GeneratePalette(random, 111.8, false);
