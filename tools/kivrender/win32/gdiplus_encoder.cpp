@@ -1,6 +1,8 @@
 #include "win32/gdiplus_encoder.h"
 
 #include <windows.h>
+// Lean Windows headers leave out the COM types that GDI+ declares with.
+#include <objidl.h>
 #include <gdiplus.h>
 
 #include <vector>
