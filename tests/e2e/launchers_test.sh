@@ -2,7 +2,7 @@
 # End-to-end checks of the two 32-bit launchers under wine.
 # Usage: launchers_test.sh BUILD_ROOT   (uses BUILD_ROOT/win32)
 set -u
-build=$(cd "${1:?build root holding the presets' folders}/win32" && pwd)
+build=$(cd "${1:?build root of the presets}/win32" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 if [ -z "${DISPLAY:-}" ] && [ -z "${KIV_IN_XVFB:-}" ]; then
   export KIV_IN_XVFB=1

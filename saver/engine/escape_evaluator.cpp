@@ -1,0 +1,143 @@
+#include "engine/escape_evaluator.h"
+
+#include <array>
+#include <cmath>
+
+#include "engine/escape_maps.h"
+
+namespace {
+
+struct DegreeTable {
+  std::array<DegreeLogs, 8> maps;
+  DegreeLogs trap;
+};
+
+const DegreeTable& Degrees() {
+  static const DegreeTable table = [] {
+    DegreeTable t{};
+    const double ln2 = std::log(2.0);
+    for (int code = 0; code < 8; ++code) {
+      const double lnd = std::log(static_cast<double>(code + 2));
+      t.maps[static_cast<std::size_t>(code)] = {code, lnd, ln2 / lnd};
+    }
+    t.trap = {100, t.maps[0].lnDegree, t.maps[0].ln2OverLnDegree};
+    return t;
+  }();
+  return table;
+}
+
+const double kL400 = std::log(std::log(400.0));
+
+template <int Code>
+int LoopFrom(double& x, double& y, double cx, double cy, int count, int maxIt) {
+  double xx = x * x;
+  double yy = y * y;
+  while (xx + yy <= kEscapeRadiusSquared) {
+    if (count >= maxIt) break;
+    ++count;
+    escape_maps::Apply<Code>(x, y, xx, yy, cx, cy);
+    xx = x * x;
+    yy = y * y;
+  }
+  return count;
+}
+
+template <int Code>
+void ApplyOnce(double& x, double& y, double cx, double cy) {
+  const double xx = x * x;
+  const double yy = y * y;
+  escape_maps::Apply<Code>(x, y, xx, yy, cx, cy);
+}
+
+}  // namespace
+
+double LogLogEscapeRadiusSquared() { return kL400; }
+
+const DegreeLogs& DegreeLogsFor(const EscapeEvaluator& evaluator, int code) {
+  const DegreeLogs* cached = evaluator.degree.load(std::memory_order_acquire);
+  if (cached != nullptr && cached->code == code) return *cached;
+  const DegreeTable& t = Degrees();
+  const DegreeLogs* entry = code == 100                ? &t.trap
+                            : (code >= 0 && code < 8) ? &t.maps[static_cast<std::size_t>(code)]
+                                                      : &t.maps[0];
+  evaluator.degree.store(entry, std::memory_order_release);
+  return *entry;
+}
+
+double EscapeFraction(double x, double y, const DegreeLogs& logs) {
+  return (kL400 - std::log(std::log(std::sqrt(x * x + y * y)))) / logs.lnDegree + 1.0 + 1.0 -
+         logs.ln2OverLnDegree;
+}
+
+int ContinueEscapeLoop(int code, double& x, double& y, double cx, double cy, int count,
+                       int maxIt) {
+  switch (code) {
+    case 1: return LoopFrom<1>(x, y, cx, cy, count, maxIt);
+    case 2: return LoopFrom<2>(x, y, cx, cy, count, maxIt);
+    case 3: return LoopFrom<3>(x, y, cx, cy, count, maxIt);
+    case 4: return LoopFrom<4>(x, y, cx, cy, count, maxIt);
+    case 5: return LoopFrom<5>(x, y, cx, cy, count, maxIt);
+    case 6: return LoopFrom<6>(x, y, cx, cy, count, maxIt);
+    case 7: return LoopFrom<7>(x, y, cx, cy, count, maxIt);
+    default: return LoopFrom<0>(x, y, cx, cy, count, maxIt);
+  }
+}
+
+int EscapeLoop(int code, double& x, double& y, double cx, double cy, int maxIt) {
+  return ContinueEscapeLoop(code, x, y, cx, cy, 0, maxIt);
+}
+
+void ApplyEscapeMap(int code, double& x, double& y, double cx, double cy) {
+  switch (code) {
+    case 1: ApplyOnce<1>(x, y, cx, cy); break;
+    case 2: ApplyOnce<2>(x, y, cx, cy); break;
+    case 3: ApplyOnce<3>(x, y, cx, cy); break;
+    case 4: ApplyOnce<4>(x, y, cx, cy); break;
+    case 5: ApplyOnce<5>(x, y, cx, cy); break;
+    case 6: ApplyOnce<6>(x, y, cx, cy); break;
+    case 7: ApplyOnce<7>(x, y, cx, cy); break;
+    default: ApplyOnce<0>(x, y, cx, cy); break;
+  }
+}
+
+int TrapLoop(double& x, double& y, double cx, double cy, int maxIt, double& dist) {
+  // Trap centre T = (0, 0): z - T is z itself.
+  int count = 0;
+  dist = std::sqrt(x * x + y * y);
+  if (dist < kTrapRadius) return 0;
+  for (;;) {
+    if (dist > kTrapFarLimit) return maxIt;
+    if (count >= maxIt) return maxIt;
+    ++count;
+    const double xx = x * x;
+    const double yy = y * y;
+    escape_maps::Apply<0>(x, y, xx, yy, cx, cy);
+    dist = std::sqrt(x * x + y * y);
+    if (dist < kTrapRadius) return count;
+  }
+}
+
+int IterateEscape(const EscapeEvaluator& evaluator, double x, double y, int maxIt, int code,
+                  bool julia, double* frac, double* zre, double* zim) {
+  if (maxIt <= 0) maxIt = kDefaultIterationLimit;
+  const double cx = julia ? evaluator.juliaRe : x;
+  const double cy = julia ? evaluator.juliaIm : y;
+  double f = 0.0;
+  int count;
+  if (code == 100) {
+    double dist = 0.0;
+    count = TrapLoop(x, y, cx, cy, maxIt, dist);
+    if (count < maxIt) f = dist / kTrapRadius;
+  } else {
+    const DegreeLogs& logs = DegreeLogsFor(evaluator, code);
+    count = EscapeLoop(code, x, y, cx, cy, maxIt);
+    if (count < maxIt) {
+      ApplyEscapeMap(code, x, y, cx, cy);
+      if (frac != nullptr) f = EscapeFraction(x, y, logs);
+    }
+  }
+  if (frac != nullptr) *frac = f;
+  if (zre != nullptr) *zre = x;
+  if (zim != nullptr) *zim = y;
+  return count;
+}

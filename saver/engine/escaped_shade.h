@@ -1,0 +1,43 @@
+#pragma once
+#include "engine/escape_evaluator.h"
+#include "engine/fractal_location.h"
+
+// What the kernel knows about one evaluated point.
+struct EscapeSample {
+  int count = 0;
+  double frac = 0.0;  // smoothing fraction, 0 when not escaped
+  double zre = 0.0;   // last z (after the extra iteration when escaped)
+  double zim = 0.0;
+};
+
+// Everything the surface shade of one escaped point is computed from.
+struct EscapedPoint {
+  EscapeSample sample;  // the point's own result (count < maxIt)
+  double x = 0.0;       // the point
+  double y = 0.0;
+  Complex2 colStep{0.0, 0.0};  // distance to the neighbouring sample along columns
+  Complex2 rowStep{0.0, 0.0};  // ... and along rows
+  int code = 0;
+  bool julia = false;
+  int maxIt = 0;
+};
+
+// Whether the shade of escaped points needs the kernel's results at the two
+// half-step neighbours (the 3D light does). Point evaluation then computes
+// them, batched where it can, and hands them to ShadeEscapedPoint.
+bool ShadeNeedsNeighbours(const EscapeEvaluator& evaluator);
+
+// The neighbour points: (x, y) + colStep / 2 and (x, y) + rowStep / 2.
+inline Complex2 ColumnNeighbour(double x, double y, Complex2 colStep) {
+  return {x + colStep.re / 2.0, y + colStep.im / 2.0};
+}
+inline Complex2 RowNeighbour(double x, double y, Complex2 rowStep) {
+  return {x + rowStep.re / 2.0, y + rowStep.im / 2.0};
+}
+
+// The packed surface shade of an escaped point: integer part the light level
+// 0..10000, fraction the tone. May change frac (texture settings). colHalf and
+// rowHalf are the neighbour results when ShadeNeedsNeighbours, else null.
+// Without texture and light this is 10000.999 with frac unchanged.
+float ShadeEscapedPoint(const EscapeEvaluator& evaluator, const EscapedPoint& point,
+                        const EscapeSample* colHalf, const EscapeSample* rowHalf, double& frac);
