@@ -1,0 +1,173 @@
+#include "engine/escape_batch.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/escape_lanes.h"
+#include "engine/escaped_shade.h"
+#include "engine/kernel_mode.h"
+#include "engine/point_evaluation.h"
+
+namespace {
+
+// Per-thread working arrays; they only grow.
+struct Scratch {
+  std::vector<int> counts;
+  std::vector<double> zre, zim, frac;
+  std::vector<int> escapedIndex;
+  std::vector<double> nx, ny, nzre, nzim, nfrac;
+  std::vector<int> ncounts;
+};
+
+Scratch& ThreadScratch() {
+  thread_local Scratch scratch;
+  return scratch;
+}
+
+template <class T>
+T* Room(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+  return v.data();
+}
+
+void RunLoop(const escape_lanes::Job& job) {
+  switch (ActiveKernelMode()) {
+    case KernelMode::Avx512: escape_lanes::RunAvx512(job); break;
+    case KernelMode::Avx2: escape_lanes::RunAvx2(job); break;
+    default: escape_lanes::RunScalar(job); break;
+  }
+}
+
+// Counts, last z (after the extra iteration when escaped) and, when fracs is
+// given, the smoothing fractions. insideZ: whether the caller needs the last
+// z of points that do not escape (the interior shortcut does not compute it).
+void IterateInto(const EscapeEvaluator& ev, const double* xs, const double* ys, int n, int maxIt,
+                 int code, bool julia, bool insideZ, int* counts, double* fracs, double* zre,
+                 double* zim) {
+  if (n <= 0) return;
+  if (code == 100) {
+    for (int i = 0; i < n; ++i) {
+      counts[i] = IterateEscape(ev, xs[i], ys[i], maxIt, code, julia, fracs ? &fracs[i] : nullptr,
+                                &zre[i], &zim[i]);
+    }
+    return;
+  }
+  const int mapCode = (code >= 0 && code < 8) ? code : 0;
+  const DegreeLogs& logs = DegreeLogsFor(ev, code);
+  escape_lanes::Job job;
+  job.xs = xs;
+  job.ys = ys;
+  job.n = n;
+  job.code = mapCode;
+  job.julia = julia;
+  job.cre = ev.juliaRe;
+  job.cim = ev.juliaIm;
+  job.maxIt = maxIt;
+  const bool shortcuts = KernelShortcuts();
+  job.periodicity = shortcuts;
+  job.interior = shortcuts && !insideZ && mapCode == 0 && !julia;
+  job.counts = counts;
+  job.zre = zre;
+  job.zim = zim;
+  RunLoop(job);
+
+  // The extra iteration of escaped orbits, then their logarithms.
+  for (int i = 0; i < n; ++i) {
+    if (counts[i] >= maxIt) continue;
+    ApplyEscapeMap(mapCode, zre[i], zim[i], julia ? ev.juliaRe : xs[i],
+                   julia ? ev.juliaIm : ys[i]);
+  }
+  if (fracs != nullptr) {
+    for (int i = 0; i < n; ++i)
+      fracs[i] = counts[i] < maxIt ? EscapeFraction(zre[i], zim[i], logs) : 0.0;
+  }
+}
+
+}  // namespace
+
+void IterateEscapeBatch(const EscapeEvaluator& evaluator, const double* xs, const double* ys,
+                        int n, int maxIt, int code, bool julia, int* counts, double* fracs,
+                        double* zres, double* zims) {
+  if (n <= 0) return;
+  if (maxIt <= 0) maxIt = kDefaultIterationLimit;
+  Scratch& s = ThreadScratch();
+  const std::size_t size = static_cast<std::size_t>(n);
+  const bool insideZ = zres != nullptr || zims != nullptr;
+  if (counts == nullptr) counts = Room(s.counts, size);
+  if (zres == nullptr) zres = Room(s.zre, size);
+  if (zims == nullptr) zims = Room(s.zim, size);
+  IterateInto(evaluator, xs, ys, n, maxIt, code, julia, insideZ, counts, fracs, zres, zims);
+}
+
+void EvaluatePointBatch(const EscapeEvaluator& evaluator, const double* xs, const double* ys,
+                        int n, int maxIt, int code, bool julia, Complex2 colStep,
+                        Complex2 rowStep, int* counts, float* fracs, float* shades) {
+  if (n <= 0) return;
+  if (maxIt <= 0) maxIt = kDefaultIterationLimit;
+  Scratch& s = ThreadScratch();
+  const std::size_t size = static_cast<std::size_t>(n);
+  if (counts == nullptr) counts = Room(s.counts, size);
+  double* zre = Room(s.zre, size);
+  double* zim = Room(s.zim, size);
+  double* frac = fracs != nullptr ? Room(s.frac, size) : nullptr;
+  IterateInto(evaluator, xs, ys, n, maxIt, code, julia, false, counts, frac, zre, zim);
+
+  if (frac == nullptr) {
+    if (shades != nullptr) {
+      for (int i = 0; i < n; ++i) shades[i] = kInsideShade;
+    }
+    return;
+  }
+  if (shades != nullptr) {
+    // Neighbour samples of the escaped points, when the shade wants them:
+    // entries 2k and 2k + 1 belong to the k-th escaped point.
+    int escaped = 0;
+    const bool neighbours = ShadeNeedsNeighbours(evaluator);
+    if (neighbours) {
+      int* index = Room(s.escapedIndex, size);
+      for (int i = 0; i < n; ++i) {
+        if (counts[i] < maxIt) index[escaped++] = i;
+      }
+      const std::size_t m = 2 * static_cast<std::size_t>(escaped);
+      double* nx = Room(s.nx, m);
+      double* ny = Room(s.ny, m);
+      for (int k = 0; k < escaped; ++k) {
+        const int i = index[k];
+        const Complex2 pc = ColumnNeighbour(xs[i], ys[i], colStep);
+        const Complex2 pr = RowNeighbour(xs[i], ys[i], rowStep);
+        nx[2 * k] = pc.re;
+        ny[2 * k] = pc.im;
+        nx[2 * k + 1] = pr.re;
+        ny[2 * k + 1] = pr.im;
+      }
+      IterateInto(evaluator, nx, ny, 2 * escaped, maxIt, code, julia, true, Room(s.ncounts, m),
+                  Room(s.nfrac, m), Room(s.nzre, m), Room(s.nzim, m));
+    }
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+      if (counts[i] >= maxIt) {
+        shades[i] = kInsideShade;
+        continue;
+      }
+      EscapedPoint point;
+      point.sample = {counts[i], frac[i], zre[i], zim[i]};
+      point.x = xs[i];
+      point.y = ys[i];
+      point.colStep = colStep;
+      point.rowStep = rowStep;
+      point.code = code;
+      point.julia = julia;
+      point.maxIt = maxIt;
+      if (neighbours) {
+        const EscapeSample col{s.ncounts[2 * k], s.nfrac[2 * k], s.nzre[2 * k], s.nzim[2 * k]};
+        const EscapeSample row{s.ncounts[2 * k + 1], s.nfrac[2 * k + 1], s.nzre[2 * k + 1],
+                               s.nzim[2 * k + 1]};
+        ++k;
+        shades[i] = ShadeEscapedPoint(evaluator, point, &col, &row, frac[i]);
+      } else {
+        shades[i] = ShadeEscapedPoint(evaluator, point, nullptr, nullptr, frac[i]);
+      }
+    }
+  }
+  for (int i = 0; i < n; ++i) fracs[i] = static_cast<float>(frac[i]);
+}

@@ -1,0 +1,132 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "engine/band_job.h"
+#include "engine/escape_evaluator.h"
+#include "engine/fractal_location.h"
+#include "engine/frame_view.h"
+#include "engine/pan_view.h"
+#include "engine/pixel_buffers.h"
+#include "engine/point_batch.h"
+#include "engine/render_host.h"
+#include "engine/render_idle_signal.h"
+#include "engine/render_settings.h"
+#include "engine/shade_statistics.h"
+#include "engine/texture_settings.h"
+#include "engine/worker_pool.h"
+
+// Turns the current location into the pixel planes, progressively and in
+// short time slices. The image is cut into horizontal bands; each band walks
+// an 8-pixel grid, a 4-pixel grid, every pixel and finally an antialiasing
+// pass; bands run in parallel on the pool and a band that finishes early takes
+// over half of the largest unfinished one.
+//
+// Everything except RenderBand runs on the one thread that drives the frame
+// (the thread calling RenderTick); the location, the settings and the planes
+// change only between slices. RenderBand runs on pool workers while that
+// thread is blocked in RunJobs.
+class FrameRenderer {
+ public:
+  // Clock in the units asked for (ElapsedTime's signature).
+  using Clock = std::int64_t (*)(double unitsPerSecond);
+  static constexpr int kMaxBands = 32;
+  static constexpr int kDefaultSliceMs = 30;
+
+  // bandCount is clamped to 2..32. The references must outlive the renderer.
+  FrameRenderer(FractalLocation& location, double referenceHeight, const RenderSettings& settings,
+                const TextureSettings& texture, ShadeStatistics& statistics, WorkerPool& pool,
+                RenderHost& host, int bandCount);
+  ~FrameRenderer();
+  FrameRenderer(const FrameRenderer&) = delete;
+  FrameRenderer& operator=(const FrameRenderer&) = delete;
+
+  // The planes to fill (owned by the window side); null when there are none.
+  void SetPlanes(PixelBuffers* planes) { planes_ = planes; }
+  PixelBuffers* Planes() const { return planes_; }
+
+  // Stops rendering and plans a new frame.
+  void ResetFrame();
+  // What the window side does to start a frame: ResetFrame, then ask for the
+  // limit check and activate the frame.
+  void StartFrame();
+  // One time slice of every unfinished band, then the picture updates.
+  // sliceMs = 0 means the default slice.
+  void RenderTick(int sliceMs);
+  // The pool job of one band: argument is the renderer, job a BandJob.
+  static void RenderBandJob(void* renderer, void* job);
+  void RenderBand(BandJob& job);
+  // Gives a finished band new work: half of another band, or its next pass.
+  void RebalanceBand(BandJob& job);
+  // Percentage of the antialiasing pass done.
+  double FrameProgress() const;
+
+  // Iteration-limit adaptation and panning on this renderer's frame.
+  bool SampleCountRange(int& lowest, int& highest);
+  int ChooseLimit(int lowest, int range, double zoom);
+  void RetirePixels(int oldLimit, int newLimit);
+  void PanView(int dx, int dy, bool shiftPlanes);
+
+  // The frame-level values other parts read or set.
+  bool FrameActive() const { return frameActive_; }
+  void SetFrameActive(bool active) { frameActive_ = active; }
+  int LowestState() const { return lowestState_; }
+  int BlockSize() const { return blockSize_; }
+  void SetBlockSize(int size) { blockSize_ = size; }
+  GridOrigin Origin() const { return origin_; }
+  bool LimitCheckPending() const { return limitCheckPending_; }
+  void SetLimitCheckPending(bool pending) { limitCheckPending_ = pending; }
+  bool FirstDisplayPending() const { return firstDisplayPending_; }
+  std::int64_t RestartAt() const { return restartAt_; }
+  void SetRestartAt(std::int64_t ms) { restartAt_ = ms; }
+  bool StopRequested() const { return stop_.load(std::memory_order_relaxed); }
+
+  int BandCount() const { return bandCount_; }
+  const BandJob& Band(int k) const { return jobs_[k]; }
+  BandJob& MutableBand(int k) { return jobs_[k]; }
+
+  const EscapeEvaluator& Evaluator() const { return evaluator_; }
+  // The view the next slice renders (location, steps, planes).
+  FrameView CurrentView() const;
+
+  // Tests and tools: a replacement clock, or slices without a time limit.
+  void SetClock(Clock clock) { clock_ = clock; }
+  void SetUnlimitedSlices(bool unlimited) { unlimitedSlices_ = unlimited; }
+
+ private:
+  struct BandScratch;
+  BandScratch& ScratchFor(const BandJob& job);
+  void SyncEvaluator();
+  bool AllGridsAtMost(int step) const;
+
+  FractalLocation& location_;
+  double referenceHeight_;
+  const RenderSettings& settings_;
+  const TextureSettings& texture_;
+  ShadeStatistics& statistics_;
+  WorkerPool& pool_;
+  RenderHost& host_;
+  EscapeEvaluator evaluator_;
+  PixelBuffers* planes_ = nullptr;
+
+  int bandCount_;
+  std::array<BandJob, kMaxBands> jobs_{};
+  std::vector<BandScratch> scratch_;
+
+  bool frameActive_ = false;
+  std::atomic<bool> stop_{false};
+  RenderIdleSignal idle_;
+  int blockSize_ = 8;
+  GridOrigin origin_;
+  int lowestState_ = 0;
+  bool firstDisplayPending_ = false;
+  bool limitCheckPending_ = false;
+  std::int64_t restartAt_ = 0;
+  int lastLowest_ = 1;
+  bool slideshowRunning_ = false;  // read once per tick for the workers
+
+  Clock clock_;
+  bool unlimitedSlices_ = false;
+};

@@ -1,0 +1,15 @@
+#pragma once
+#include "engine/frame_view.h"
+#include "engine/point_batch.h"
+
+// The side of the square that FillInteriorBox checks and fills.
+inline constexpr int kInteriorBoxSide = 24;
+
+// After a run of inside cells on a row, checks the border of the S x S square
+// ahead of the walk (rows in direction dir from row y0, columns from x0) and,
+// when the whole border is inside, fills the square's inside as inside
+// without iterating it. Border cells it had to evaluate stay stored as exact
+// results. Returns true when the square was filled, or when the next row
+// needs no work anyway; false when the border is not all inside or the square
+// is too close to the image edge.
+bool FillInteriorBox(const FrameView& view, PointBatch& scratch, int x0, int y0, int dir, int S);

@@ -1,0 +1,113 @@
+#include "engine/limit_adaptation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/point_evaluation.h"
+
+bool SampleCountRange(const FrameView& view, ShadeStatistics& statistics, RenderHost& host,
+                      int& lowest, int& highest) {
+  if (view.planes == nullptr || view.planes->Empty()) return false;
+  const PixelBuffers& planes = *view.planes;
+  const int W = planes.width;
+  const int H = planes.height;
+  const int nx = std::min(W, 240);
+  const int ny = std::min(H, 240);
+  const double sx = static_cast<double>(W) / nx;
+  const double sy = static_cast<double>(H) / ny;
+  // Grid steps are the pixel steps times W / nx and H / ny; the neighbour
+  // distances handed to the shade are those grid steps scaled once more.
+  const Complex2 gridCol{view.steps.column.re * sx, view.steps.column.im * sx};
+  const Complex2 gridRow{view.steps.row.re * sy, view.steps.row.im * sy};
+  const Complex2 nearCol{gridCol.re * sx, gridCol.im * sx};
+  const Complex2 nearRow{gridRow.re * sy, gridRow.im * sy};
+  const int maxIt = view.limit + view.settings->IterationRange;
+
+  int low = 1000000;
+  int high = 0;
+  bool shuttingDown = false;
+  for (int i = 0; i < nx && !shuttingDown; ++i) {
+    const double px = i * sx;
+    const int cx = static_cast<int>(px + 0.5);
+    for (int j = 0; j < ny; ++j) {
+      const double py = j * sy;
+      const int cy = static_cast<int>(py + 0.5);
+      const std::uint32_t cell = planes.iteration[planes.Index(cx, cy)];
+      const std::uint8_t state = CellState(cell);
+      int count;
+      if (state != kStateNotComputed && (state & 0x7D) != 0) {
+        count = CellCount(cell) == 0 ? view.limit : static_cast<int>(CellCount(cell));
+      } else {
+        const Complex2 p = PixelToComplex(view.location, view.steps, px, py);
+        float frac, shade;
+        count = EvaluatePoint(*view.evaluator, p.re, p.im, maxIt, view.code, view.julia, &frac,
+                              &shade, nearCol, nearRow);
+      }
+      low = std::min(low, count);
+      high = std::max(high, count);
+      if (host.ShuttingDown()) {
+        shuttingDown = true;
+        break;
+      }
+    }
+  }
+  lowest = low;
+  highest = high;
+  statistics.UpdateNormaliser();
+  return !shuttingDown;
+}
+
+int ChooseLimit(int& lastLowest, int lowest, int range, double zoom, bool julia,
+                int maxIterations) {
+  if (lowest == -1) lowest = lastLowest;
+  lastLowest = lowest;
+  if (!julia) {
+    const double zoomTerm = std::min(300.0 / std::pow(zoom, 0.65), 15728640.0);
+    range = std::min(range, static_cast<int>(zoomTerm));
+  }
+  return static_cast<int>(std::min<long long>(maxIterations, static_cast<long long>(lowest) + range));
+}
+
+void RetirePixels(PixelBuffers& planes, int oldLimit, int newLimit) {
+  if (planes.Empty() || newLimit == oldLimit) return;
+  const int W = planes.width;
+  const int H = planes.height;
+  // Decide every cell from the planes as they were, then reset: a cell reset
+  // as a neighbour must not hide its own reason to reset its neighbours.
+  std::vector<std::uint8_t> retire(static_cast<std::size_t>(W) * H, 0);
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      const std::size_t i = planes.Index(x, y);
+      const std::uint32_t cell = planes.iteration[i];
+      const std::uint8_t state = CellState(cell);
+      const std::uint32_t count = CellCount(cell);
+      if (newLimit < oldLimit) {
+        if (IsExactState(state) && count >= static_cast<std::uint32_t>(newLimit) &&
+            count <= static_cast<std::uint32_t>(oldLimit))
+          retire[i] = 1;
+      } else if (state != kStateNotComputed && count == 0) {
+        retire[i] = 1;  // inside under the old limit: may escape now
+      } else if (state == kStateChecked || state == kStateFinal) {
+        planes.iteration[i] = PackCell(count, kStateStale);
+        planes.coverage[i] = 255;
+      }
+    }
+  }
+  const std::uint32_t reset = PackCell(0, kStateNotComputed);
+  auto resetCell = [&](int x, int y) {
+    const std::size_t i = planes.Index(x, y);
+    planes.iteration[i] = reset;
+    planes.coverage[i] = 255;
+  };
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      if (!retire[planes.Index(x, y)]) continue;
+      resetCell(x, y);
+      if (y > 0) resetCell(x, y - 1);
+      if (y < H - 1) resetCell(x, y + 1);
+      if (x > 0) resetCell(x - 1, y);
+      if (x < W - 1) resetCell(x + 1, y);
+    }
+  }
+}

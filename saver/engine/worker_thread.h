@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+
+// The few thread services the worker pool needs from the platform. The pool's
+// locks and signals are the standard library's; threads are started here so a
+// failed start comes back as a value and the thread can run one priority step
+// above normal from its first instruction.
+
+struct WorkerThread {
+  std::uintptr_t handle = 0;  // platform thread handle; 0 = no thread
+  bool Running() const { return handle != 0; }
+};
+
+// Starts entry(argument) on a new thread with the default stack size and
+// raises its priority one step where the platform allows (Windows: above
+// normal; Linux: left as is, since raising needs privileges). Returns false
+// and leaves thread empty when no thread could be started.
+bool StartWorkerThread(WorkerThread& thread, void (*entry)(void*), void* argument);
+
+// Waits for the thread to end and releases its handle.
+void JoinWorkerThread(WorkerThread& thread);
+
+// Processors this process may run on (bits of its affinity mask), at least 1.
+int AffinityProcessorCount();

@@ -1,0 +1,282 @@
+#include "engine/frame_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "engine/frame_harness.h"
+#include "engine/point_evaluation.h"
+#include "engine/supersample.h"
+
+namespace {
+
+struct View {
+  const char* name;
+  double a, b, zoom;
+  int function;
+  bool julia;
+  double jre, jim;
+};
+
+// Mandelbrot and Julia views with large inside areas, boundaries and
+// filaments; the last one is far outside (everything escapes at once).
+const View kViews[] = {
+    {"whole set", -2.4, -1.3, 2.6, 0, false, 0.0, 0.0},
+    {"seahorse valley", -0.80, 0.10, 0.08, 0, false, 0.0, 0.0},
+    {"cubic", -1.3, -1.3, 2.6, 1, false, 0.0, 0.0},
+    {"degree six", -1.2, -1.2, 2.4, 4, false, 0.0, 0.0},
+    {"julia", -1.6, -1.2, 2.4, 0, true, -0.12, 0.75},
+    {"cardioid inside", -0.3, -0.1, 0.2, 0, false, 0.0, 0.0},
+};
+
+void Apply(FrameHarness& h, const View& v) {
+  h.location.AValue = v.a;
+  h.location.BValue = v.b;
+  h.location.Zoom = v.zoom;
+  h.location.Function = v.function;
+  h.location.Julia = v.julia;
+  h.location.xJulia = v.jre;
+  h.location.yJulia = v.jim;
+}
+
+bool SameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Every cell of a completed frame is the exact evaluation of its pixel, a
+// supersampled value of its pixel, or an interior fill of an inside pixel.
+struct CellKinds {
+  int exact = 0, supersampled = 0, filled = 0;
+};
+
+CellKinds ExpectFrameMatchesDirectEvaluation(FrameHarness& h, bool antialiasing) {
+  const FrameView view = h.View();
+  const PixelBuffers& p = h.planes;
+  const int limit = view.limit;
+  PointBatch scratch;
+  CellKinds kinds;
+  int& exact = kinds.exact;
+  int& supersampled = kinds.supersampled;
+  int& filled = kinds.filled;
+  int failures = 0;
+  for (int y = 0; y < p.height && failures < 10; ++y) {
+    for (int x = 0; x < p.width && failures < 10; ++x) {
+      const std::size_t i = p.Index(x, y);
+      const std::uint32_t cell = p.iteration[i];
+      const std::uint8_t state = CellState(cell);
+      const Complex2 point = view.Point(x, y);
+      float frac = 0.0f, shade = 0.0f;
+      const int direct = EvaluatePoint(*view.evaluator, point.re, point.im, limit, view.code,
+                                       view.julia, &frac, &shade, view.steps.column,
+                                       view.steps.row);
+      const std::uint32_t directCount = direct >= limit ? 0u : static_cast<std::uint32_t>(direct);
+      bool ok = false;
+      if (state == (antialiasing ? kStateChecked : kStateExact)) {
+        ok = CellCount(cell) == directCount && SameFloat(p.smoothing[i], frac) &&
+             SameFloat(p.shading[i], shade);
+        ++exact;
+      } else if (state == kStateFinal) {
+        const bool fillValue = CellCount(cell) == 0 && p.smoothing[i] == 0.0f &&
+                               p.shading[i] == kInsideShade;
+        if (fillValue && directCount == 0) {
+          ok = true;
+          ++filled;
+        }
+        for (int level = 1; level <= 12 && !ok && antialiasing; ++level) {
+          std::uint8_t coverage = 0;
+          float sf = 0.0f, ss = 0.0f;
+          const int count = SupersamplePixel(view, scratch, level, point, view.steps.column,
+                                             view.steps.row, &coverage, &sf, &ss);
+          const std::uint32_t stored = count >= limit ? 0u : static_cast<std::uint32_t>(count);
+          ok = CellCount(cell) == stored && SameFloat(p.smoothing[i], sf) &&
+               SameFloat(p.shading[i], ss) && p.coverage[i] == coverage;
+          if (ok) ++supersampled;
+        }
+      }
+      if (!ok) {
+        ++failures;
+        ADD_FAILURE() << "cell (" << x << ", " << y << ") state " << int(state) << " count "
+                      << CellCount(cell) << " direct " << directCount;
+      }
+    }
+  }
+  return kinds;
+}
+
+}  // namespace
+
+TEST(FrameRenderer, CompletedFrameEqualsDirectEvaluation) {
+  struct Size {
+    int w, h, threads;
+  };
+  struct Mode {
+    bool antialiasing, texture;
+  };
+  for (const Mode mode : {Mode{false, true}, Mode{true, true}, Mode{true, false}}) {
+    CellKinds total;
+    for (const View& v : kViews) {
+      for (const Size s : {Size{97, 61, 2}, Size{160, 120, 1}}) {
+        SCOPED_TRACE(testing::Message() << v.name << " " << s.w << "x" << s.h << " aa "
+                                        << mode.antialiasing << " texture " << mode.texture);
+        FrameHarness h(s.w, s.h, s.threads);
+        Apply(h, v);
+        const bool aa = mode.antialiasing;
+        h.settings.AntialiasOn = aa;
+        h.texture.Texture = mode.texture;
+        h.RenderFrame();
+        ASSERT_FALSE(h.renderer->FrameActive());
+        const CellKinds kinds = ExpectFrameMatchesDirectEvaluation(h, aa);
+        total.exact += kinds.exact;
+        total.supersampled += kinds.supersampled;
+        total.filled += kinds.filled;
+      }
+    }
+    // Each kind of cell was met and checked.
+    EXPECT_GT(total.filled, 0);
+    EXPECT_EQ(total.supersampled > 0, mode.antialiasing);
+    EXPECT_EQ(total.exact > 0, !mode.antialiasing || !mode.texture);
+  }
+}
+
+TEST(FrameRenderer, InsideViewIsMostlyFilledByInteriorBoxes) {
+  FrameHarness h(200, 150, 2);
+  Apply(h, kViews[5]);
+  h.settings.AntialiasOn = false;
+  h.RenderFrame();
+  int filled = 0;
+  for (int i = 0; i < 200 * 150; ++i) {
+    if (h.planes.iteration[i] == PackCell(0, kStateFinal)) {
+      ++filled;
+      EXPECT_EQ(h.planes.smoothing[i], 0.0f);
+      EXPECT_EQ(h.planes.shading[i], -1.0f);
+    }
+  }
+  EXPECT_GT(filled, 200 * 150 / 2);
+}
+
+TEST(FrameRenderer, OneAndTwoThreadsGiveIdenticalPlanes) {
+  for (const View& v : kViews) {
+    SCOPED_TRACE(v.name);
+    FrameHarness one(131, 90, 1);
+    FrameHarness two(131, 90, 2);
+    for (FrameHarness* h : {&one, &two}) {
+      Apply(*h, v);
+      h->settings.AntialiasOn = false;
+      h->RenderFrame();
+    }
+    EXPECT_EQ(one.location.Limit, two.location.Limit);
+    EXPECT_TRUE(one.planes.iteration == two.planes.iteration);
+    EXPECT_TRUE(std::memcmp(one.planes.smoothing.data(), two.planes.smoothing.data(),
+                            one.planes.smoothing.size() * sizeof(float)) == 0);
+    EXPECT_TRUE(std::memcmp(one.planes.shading.data(), two.planes.shading.data(),
+                            one.planes.shading.size() * sizeof(float)) == 0);
+    EXPECT_TRUE(one.planes.coverage == two.planes.coverage);
+  }
+}
+
+TEST(FrameRenderer, SplitsBandsAtTheCoarseGridNearTheMiddle) {
+  FrameHarness h(50, 600, 1);
+  h.renderer->ResetFrame();
+  const BandJob& upper = h.renderer->Band(0);
+  const BandJob& lower = h.renderer->Band(1);
+  EXPECT_EQ(upper.y, 303);
+  EXPECT_EQ(upper.yEnd, 0);
+  EXPECT_EQ(upper.dir, -1);
+  EXPECT_EQ(lower.y, 304);
+  EXPECT_EQ(lower.yEnd, 599);
+  EXPECT_EQ(lower.dir, 1);
+  EXPECT_EQ(upper.gridStep, 8);
+  EXPECT_EQ(lower.state, kBandRefining);
+}
+
+TEST(FrameRenderer, BandsWalkGridEightFourEveryCellThenAntialiasing) {
+  FrameHarness h(64, 64, 2);
+  h.renderer->StartFrame();
+  std::string passes;
+  for (int tick = 0; tick < 10 && h.renderer->FrameActive(); ++tick) {
+    const BandJob& band = h.renderer->Band(1);
+    passes += std::to_string(band.state) + ":" + std::to_string(band.gridStep) + " ";
+    h.renderer->RenderTick(0);
+  }
+  EXPECT_EQ(passes, "0:8 0:4 0:0 1:0 ");
+  EXPECT_EQ(h.renderer->LowestState(), kBandDone);
+  EXPECT_DOUBLE_EQ(h.renderer->FrameProgress(), 100.0);
+}
+
+namespace {
+// A clock that moves 20 ms per reading: with 30 ms slices every band runs
+// exactly one batch of cells per slice.
+std::int64_t gFakeTime = 0;
+std::int64_t SteppingClock(double unitsPerSecond) {
+  gFakeTime += 2000;
+  return static_cast<std::int64_t>(static_cast<double>(gFakeTime) * unitsPerSecond / 100000.0);
+}
+}  // namespace
+
+TEST(FrameRenderer, StoppedSliceResumesAtExactlyTheNextCell) {
+  // Everything escapes here, so no interior fill writes ahead of the walk.
+  const int W = 37, H = 40;
+  FrameHarness sliced(W, H, 1);
+  FrameHarness whole(W, H, 1);
+  for (FrameHarness* h : {&sliced, &whole}) {
+    h->location.AValue = 3.0;
+    h->location.BValue = 3.0;
+    h->location.Zoom = 1.0;
+    h->settings.AntialiasOn = false;
+    h->renderer->SetBlockSize(0);  // straight to the every-cell pass
+  }
+  sliced.renderer->SetUnlimitedSlices(false);
+  sliced.renderer->SetClock(&SteppingClock);
+
+  sliced.renderer->StartFrame();
+  BandJob& band = sliced.renderer->MutableBand(1);  // the lower half, downwards
+  const int firstRow = band.y;
+  ASSERT_EQ(band.dir, 1);
+  ASSERT_EQ(band.gridStep, 0);
+  int visited = 0;
+  for (int slice = 0; slice < 3; ++slice) {
+    sliced.renderer->RenderBand(band);
+    EXPECT_TRUE(sliced.renderer->StopRequested());
+    visited += 240;
+    // Cells before the walk position are done, the next one is untouched.
+    const int next = firstRow * W + visited;
+    ASSERT_EQ(band.y * W + band.x, next);
+    EXPECT_EQ(CellState(sliced.planes.iteration[next - 1]), kStateExact);
+    EXPECT_EQ(CellState(sliced.planes.iteration[next]), kStateNotComputed);
+  }
+  // Finish with the ticks and compare with an uninterrupted frame.
+  while (sliced.renderer->FrameActive()) sliced.renderer->RenderTick(0);
+  whole.RenderFrame();
+  EXPECT_TRUE(sliced.planes.iteration == whole.planes.iteration);
+  EXPECT_TRUE(std::memcmp(sliced.planes.smoothing.data(), whole.planes.smoothing.data(),
+                          whole.planes.smoothing.size() * sizeof(float)) == 0);
+}
+
+TEST(FrameRenderer, SlicedFrameCompletesWithRebalancing) {
+  FrameHarness h(120, 90, 2, 4);
+  Apply(h, kViews[1]);
+  h.settings.AntialiasOn = true;
+  h.renderer->SetUnlimitedSlices(false);
+  h.renderer->SetClock(&SteppingClock);
+  const int ticks = h.RenderFrame();
+  EXPECT_GT(ticks, 10);
+  EXPECT_FALSE(h.renderer->FrameActive());
+  for (int i = 0; i < 120 * 90; ++i) {
+    const std::uint8_t state = CellState(h.planes.iteration[i]);
+    ASSERT_TRUE(state == kStateChecked || state == kStateFinal) << i << " " << int(state);
+  }
+}
+
+TEST(FrameRenderer, WithoutPlanesOrFrameNothingIsRendered) {
+  FrameHarness h(30, 20, 1);
+  h.renderer->SetPlanes(nullptr);
+  h.renderer->StartFrame();
+  for (int i = 0; i < 3; ++i) h.renderer->RenderTick(0);
+  EXPECT_TRUE(h.renderer->FrameActive());
+  EXPECT_EQ(h.renderer->FrameProgress(), 0.0);
+  h.renderer->SetPlanes(&h.planes);
+  h.renderer->ResetFrame();
+  h.renderer->SetFrameActive(false);
+  h.renderer->RenderBand(h.renderer->MutableBand(0));
+  EXPECT_EQ(h.planes.iteration[0], PackCell(0, kStateNotComputed));
+}
