@@ -1,0 +1,545 @@
+#include "colour/colourizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "app/elapsed_time.h"
+#include "colour/background_shade.h"
+#include "colour/colour_settings.h"
+#include "colour/display_state.h"
+#include "colour/job_runner.h"
+#include "colour/packed_colour.h"
+#include "colour/palette.h"
+#include "engine/pixel_buffers.h"
+#include "engine/render_settings.h"
+#include "engine/texture_settings.h"
+
+namespace {
+
+enum class Path { kNormal, kRotate, kZoom };
+
+// Everything one colouring needs, fixed before the first row so that strips
+// on other threads only read it.
+struct FramePlan {
+  const PixelBuffers* planes;
+  int width;
+  int height;
+  const std::uint32_t* table;
+  int length;
+  int lo;
+  int range;
+  float loF;
+  float posScale;  // 1 / (range / (L - 2))
+  bool smoothing;
+  bool splitShade;
+  bool light3D;
+  bool enhance;
+  bool fine;
+  float backShading;
+  const std::uint8_t* blend;
+  Path path;
+  double angle;
+  double scale;
+  double zoomX, zoomY, turnX, turnY;
+  const ImageBitmap* source;  // previews copy from it when set
+  bool dissolve;
+  int alpha;
+  const ImageBitmap* old;
+};
+
+// Clamped truncation for positions that may be far off the picture.
+inline int TruncIndex(double v) {
+  if (!(v > -1e9)) return -1000000000;
+  if (v > 1e9) return 1000000000;
+  return static_cast<int>(v);
+}
+
+inline void StorePixel(std::uint32_t& dst, std::uint32_t bgr) { dst = (dst & 0xFF000000u) | bgr; }
+
+template <bool kDissolve>
+void NormalRow(const FramePlan& p, int y, std::uint32_t* dst, const std::uint32_t* oldRow) {
+  const int planeRow = p.height - 1 - y;
+  const std::size_t base = static_cast<std::size_t>(planeRow) * static_cast<std::size_t>(p.width);
+  const std::uint32_t* it = p.planes->iteration.data() + base;
+  const float* sm = p.planes->smoothing.data() + base;
+  const float* sd = p.planes->shading.data() + base;
+  const std::uint8_t* cv = p.planes->coverage.data() + base;
+  const std::uint32_t bg = BackgroundShade(p.table[0], y, p.height, p.backShading);
+  const float lastPos = static_cast<float>(p.length - 1);
+  const int lastIndex = p.length - 1;
+  for (int x = 0; x < p.width; ++x) {
+    const std::uint32_t cell = it[x];
+    const std::uint32_t state = cell >> 24;
+    const std::uint32_t count = cell & kCountMask;
+    std::uint32_t colour = bg;
+    std::uint32_t cov = 255;
+    if (state != kStateNotComputed && count != 0) {
+      float v = static_cast<float>(count);
+      std::uint32_t light8 = 255;
+      float tone = -1.0f;
+      if (p.smoothing) {
+        float f = sm[x];
+        if (p.splitShade) {
+          const float shade = sd[x];
+          const int s = static_cast<int>(shade);
+          light8 = static_cast<std::uint32_t>(std::max(s, 0) * 255 / 10000);
+          tone = shade - static_cast<float>(s);
+        }
+        if (p.enhance) f = 1.25f - f * 1.25f;
+        v = v + f;
+      }
+      if (UsesCoverage(state)) cov = p.blend[cv[x]];
+      float pos = (v - p.loF) * p.posScale + 1.0f;
+      if (pos > lastPos) pos = lastPos;
+      if (!(pos >= 0.0f)) pos = 0.0f;
+      const int index = std::min(static_cast<int>(pos), lastIndex);
+      if (index != 0) {
+        colour = p.table[index];
+        if (p.light3D) colour = ScalePacked(colour, light8);
+        if (tone >= 0.0f && cov == 255) cov = static_cast<std::uint32_t>(tone * 255.0f);
+      }
+    } else if (count == 0 && UsesCoverage(state)) {
+      cov = p.blend[cv[x]];
+    }
+    std::uint32_t out;
+    if (cov == 255) {
+      out = colour;
+    } else if (cov == 0) {
+      out = bg;
+    } else {
+      out = MixPacked(bg, colour, cov);
+    }
+    out = SwapRedBlue(out);
+    if constexpr (kDissolve) out = MixPacked(oldRow[x] & 0xFFFFFFu, out, static_cast<std::uint32_t>(p.alpha));
+    StorePixel(dst[x], out);
+  }
+}
+
+struct Carry {
+  std::uint32_t r = 0, g = 0, b = 0;
+};
+
+inline std::uint32_t Dither(std::uint32_t value, std::uint32_t& carry) {
+  value += carry;
+  carry = value & 255;
+  // A channel at the top of the scale plus a carried error would wrap to 0.
+  return std::min<std::uint32_t>(value >> 8, 255);
+}
+
+inline std::uint32_t Lerp16(std::uint32_t thisC, std::uint32_t nextC, std::uint32_t t) {
+  return (nextC * 256 * t + (65535 - t) * thisC * 256) >> 16;
+}
+
+template <bool kDissolve>
+void FineRow(const FramePlan& p, int y, std::uint32_t* dst, const std::uint32_t* oldRow, Carry& carry) {
+  const int planeRow = p.height - 1 - y;
+  const std::size_t base = static_cast<std::size_t>(planeRow) * static_cast<std::size_t>(p.width);
+  const std::uint32_t* it = p.planes->iteration.data() + base;
+  const float* sm = p.planes->smoothing.data() + base;
+  const float* sd = p.planes->shading.data() + base;
+  const std::uint8_t* cv = p.planes->coverage.data() + base;
+  const Shade16 bg = BackgroundShade16(p.table[0], y, p.height, p.backShading);
+  const float lastPos = static_cast<float>(p.length - 1);
+  const int lastIndex = p.length - 1;
+  for (int x = 0; x < p.width; ++x) {
+    const std::uint32_t cell = it[x];
+    const std::uint32_t state = cell >> 24;
+    const std::uint32_t count = cell & kCountMask;
+    Shade16 colour = bg;
+    std::uint32_t cov = 255;
+    std::uint32_t w;
+    if (state != kStateNotComputed && count != 0) {
+      float v = static_cast<float>(count);
+      std::uint32_t light14 = 16384;
+      float tone = -1.0f;
+      if (p.smoothing) {
+        float f = sm[x];
+        if (p.splitShade) {
+          const float shade = sd[x];
+          const int s = static_cast<int>(shade);
+          light14 = static_cast<std::uint32_t>((std::max(s, 0) << 14) / 10000);
+          tone = shade - static_cast<float>(s);
+        }
+        if (p.enhance) f = 1.25f - f * 1.25f;
+        v = v + f;
+      }
+      if (UsesCoverage(state)) cov = p.blend[cv[x]];
+      w = cov * 64;
+      float pos = (v - p.loF) * p.posScale + 1.0f;
+      if (pos > lastPos) pos = lastPos;
+      if (!(pos >= 0.0f)) pos = 0.0f;
+      const int index = std::min(static_cast<int>(pos), lastIndex);
+      if (index != 0) {
+        const std::uint32_t t = static_cast<std::uint32_t>((pos - static_cast<float>(index)) * 65535.0f);
+        const std::uint32_t a = p.table[index];
+        const std::uint32_t b = p.table[index + 1];
+        colour.r = Lerp16(a & 255, b & 255, t);
+        colour.g = Lerp16(a >> 8 & 255, b >> 8 & 255, t);
+        colour.b = Lerp16(a >> 16 & 255, b >> 16 & 255, t);
+        if (p.light3D) {
+          colour.r = colour.r * light14 >> 14;
+          colour.g = colour.g * light14 >> 14;
+          colour.b = colour.b * light14 >> 14;
+        }
+        if (tone >= 0.0f && cov == 255) w = static_cast<std::uint32_t>(tone * 16320.0f);
+      }
+    } else {
+      if (count == 0 && UsesCoverage(state)) cov = p.blend[cv[x]];
+      w = cov * 64;
+    }
+    Shade16 px;
+    if (w == 16320) {
+      px = colour;
+    } else if (cov == 0) {
+      px = bg;
+    } else {
+      const std::uint32_t v = 16383 - w;
+      px.r = (bg.r * v + colour.r * w) >> 14;
+      px.g = (bg.g * v + colour.g * w) >> 14;
+      px.b = (bg.b * v + colour.b * w) >> 14;
+    }
+    const std::uint32_t r = Dither(px.r, carry.r);
+    const std::uint32_t g = Dither(px.g, carry.g);
+    const std::uint32_t b = Dither(px.b, carry.b);
+    std::uint32_t out = r << 16 | g << 8 | b;
+    if constexpr (kDissolve) out = MixPacked(oldRow[x] & 0xFFFFFFu, out, static_cast<std::uint32_t>(p.alpha));
+    StorePixel(dst[x], out);
+  }
+}
+
+// One preview pixel from plane cell (row, column) of the source position;
+// memory row y gives the background.
+inline std::uint32_t PreviewPixel(const FramePlan& p, int srcRow, int srcCol, std::uint32_t bg) {
+  if (srcRow < 0 || srcRow >= p.height || srcCol < 0 || srcCol >= p.width) return 0;
+  if (p.source) return p.source->Row(srcRow)[srcCol];
+  const std::size_t i = p.planes->Index(srcCol, p.height - 1 - srcRow);
+  const std::uint32_t cell = p.planes->iteration[i];
+  const std::uint32_t state = cell >> 24;
+  const std::uint32_t count = cell & kCountMask;
+  std::uint32_t colour = bg;
+  std::uint32_t cov = 255;
+  if (state != kStateNotComputed && count != 0) {
+    const float share = static_cast<float>(static_cast<int>(count) - p.lo) / static_cast<float>(p.range);
+    const float scaled = share * static_cast<float>(p.length - 2);
+    int index = (scaled > -1e9f && scaled < 1e9f ? static_cast<int>(scaled) : 0) + 1;
+    index = std::clamp(index, 0, p.length - 1);
+    if (index != 0) colour = p.table[index];
+  }
+  if (UsesCoverage(state)) cov = p.blend[p.planes->coverage[i]];
+  std::uint32_t out;
+  if (cov == 255) {
+    out = colour;
+  } else if (cov == 0) {
+    out = bg;
+  } else {
+    out = MixPacked(bg, colour, cov);
+  }
+  return SwapRedBlue(out);
+}
+
+void RotateRow(const FramePlan& p, int y, std::uint32_t* dst) {
+  const double sa = std::sin(p.angle);
+  const double ca = std::cos(p.angle);
+  const int cx = static_cast<int>(p.width * 0.5 + 0.5);
+  const int cy = static_cast<int>(p.height * 0.5 + 0.5);
+  const std::uint32_t bg = BackgroundShade(p.table[0], y, p.height, p.backShading);
+  const double dy = y - cy;
+  for (int x = 0; x < p.width; ++x) {
+    const double dx = x - cx;
+    const int row = TruncIndex(dx * sa + 0.5 + dy * ca + cy);
+    const int col = TruncIndex(dx * ca + 0.5 - dy * sa + cx);
+    const std::uint32_t px = PreviewPixel(p, row, col, bg);
+    if (p.source) {
+      dst[x] = px;
+    } else {
+      StorePixel(dst[x], px);
+    }
+  }
+}
+
+void ZoomRow(const FramePlan& p, int y, std::uint32_t* dst) {
+  const double sa = std::sin(p.angle);
+  const double ca = std::cos(p.angle);
+  const double k = p.scale;
+  const double fromTop = p.height - p.zoomY;
+  const std::uint32_t bg = BackgroundShade(p.table[0], y, p.height, p.backShading);
+  for (int x = 0; x < p.width; ++x) {
+    double px = x;
+    double py = y;
+    if (p.angle != 0.0) {
+      px = (x - p.turnX) * ca - (y - p.turnY) * sa + p.turnX;
+      py = (x - p.turnX) * sa + (y - p.turnY) * ca + p.turnY;
+    }
+    const int col = TruncIndex((px - p.zoomX) * k + p.zoomX + 0.5);
+    const int row = TruncIndex((py - fromTop) * k + fromTop + 0.5);
+    const std::uint32_t pixel = PreviewPixel(p, row, col, bg);
+    if (p.source) {
+      dst[x] = pixel;
+    } else {
+      StorePixel(dst[x], pixel);
+    }
+  }
+}
+
+void ColourPlanRows(const FramePlan& p, ImageBitmap& image, int firstRow, int endRow) {
+  Carry carry;
+  for (int y = firstRow; y < endRow; ++y) {
+    std::uint32_t* dst = image.Row(y);
+    const std::uint32_t* oldRow = p.dissolve ? p.old->Row(y) : nullptr;
+    switch (p.path) {
+      case Path::kNormal:
+        if (p.fine) {
+          if (p.dissolve) {
+            FineRow<true>(p, y, dst, oldRow, carry);
+          } else {
+            FineRow<false>(p, y, dst, oldRow, carry);
+          }
+        } else if (p.dissolve) {
+          NormalRow<true>(p, y, dst, oldRow);
+        } else {
+          NormalRow<false>(p, y, dst, oldRow);
+        }
+        break;
+      case Path::kRotate:
+        RotateRow(p, y, dst);
+        break;
+      case Path::kZoom:
+        ZoomRow(p, y, dst);
+        break;
+    }
+  }
+}
+
+bool RefinedOnShow(const DisplayState& d) {
+  return d.refine.state == kRefineComplete && d.refinedImage.Exists();
+}
+
+void MeasureRange(const DisplayState& d, int firstRow, int endRow, int& low, int& highest) {
+  const PixelBuffers& planes = *d.planes;
+  std::uint32_t lowest = 0x3FFF0001u;
+  std::uint32_t top = 0;
+  for (int y = firstRow; y < endRow; ++y) {
+    const std::uint32_t* it = planes.iteration.data() + planes.Index(0, planes.height - 1 - y);
+    for (int x = 0; x < planes.width; ++x) {
+      const std::uint32_t cell = it[x];
+      if (cell >> 24 == kStateNotComputed) continue;
+      const std::uint32_t count = cell & kCountMask;
+      if (count != 0 && count < lowest) lowest = count;
+      if (count > top) top = count;
+    }
+  }
+  low = std::max(1, static_cast<int>(lowest) - 2);
+  highest = static_cast<int>(top);
+  highest += (d.limit - highest) * 2 / 3;
+}
+
+// Steps 1 to 8 of a colouring: decides what to draw. Returns false when
+// nothing is drawn (the caller then only runs the text step).
+bool PrepareFrame(DisplayState& d, ImageBitmap& image, const ColourRequest& request, int& firstRow,
+                  int& endRow, int* rangeLowRef, int* rangeHighRef, const std::uint32_t* table,
+                  bool governorPause, FramePlan& plan) {
+  const PixelBuffers* planes = d.planes;
+  if (planes == nullptr || planes->Empty() || planes->iteration.empty() || d.colouringSuspended) {
+    return false;
+  }
+  if (d.palette == nullptr || d.colour == nullptr || d.render == nullptr || d.texture == nullptr) {
+    return false;
+  }
+  // The picture and the planes are sized together; a mismatch would read or
+  // write outside one of them.
+  if (image.width != planes->width || image.height != planes->height) return false;
+  const int h = planes->height;
+  if (firstRow == -1 || endRow == -1) {
+    firstRow = 0;
+    endRow = h;
+  }
+  firstRow = std::clamp(firstRow, 0, h);
+  endRow = std::clamp(endRow, firstRow, h);
+  double turnX = request.turnX;
+  double turnY = request.turnY;
+  if (request.angle != 0.0) {
+    if (turnX < 0 && request.zoomX >= 0) turnX = request.zoomX;
+    if (turnY < 0 && request.zoomY >= 0) turnY = request.zoomY;
+  }
+  if (governorPause && firstRow == 0 && d.host) d.host->GovernorPause();
+
+  int* lowRef = rangeLowRef ? rangeLowRef : &d.rangeLow;
+  int* highRef = rangeHighRef ? rangeHighRef : &d.rangeHigh;
+  if (request.recompute || d.rangeHigh == 0) {
+    int low = 0;
+    int highest = 0;
+    MeasureRange(d, firstRow, endRow, low, highest);
+    if (highest == 0) return false;
+    *lowRef = low;
+    *highRef = highest;
+    d.refine.state = kRefineNotStarted;
+  }
+
+  if (RefinedOnShow(d) && !d.userInteracting && !d.zoomTransition && !d.dissolveOn &&
+      &image != &d.refinedImage) {
+    CopyImageRows(d.refinedImage, image, firstRow, endRow);
+    return false;
+  }
+
+  int lo = *lowRef - 1;
+  int hi = *highRef;
+  if (!d.colour->AutoStretch) {
+    lo = 1;
+    hi = d.limit - 1;
+  }
+  const int range = hi - lo + 1;
+  const int length = d.palette->length;
+
+  plan.dissolve = false;
+  plan.alpha = 0;
+  plan.old = nullptr;
+  if (d.dissolveOn) {
+    d.dissolveAlpha += d.slideshowState == 0 ? 12 : 4;
+    if (d.dissolveAlpha >= 256) {
+      d.dissolveOn = false;
+    } else if (d.cachedImage.width == image.width && d.cachedImage.height == image.height) {
+      plan.dissolve = true;
+      plan.alpha = d.slideshowState == 0
+                       ? d.dissolveAlpha
+                       : static_cast<int>(std::pow(static_cast<double>(d.dissolveAlpha), 1.5) * 0.0625);
+      plan.old = &d.cachedImage;
+    }
+  }
+
+  plan.table = table ? table : d.palette->DisplayTable();
+  plan.planes = planes;
+  plan.width = planes->width;
+  plan.height = h;
+  plan.length = length;
+  plan.lo = lo;
+  plan.range = range;
+  plan.loF = static_cast<float>(lo);
+  plan.posScale = 1.0f / (static_cast<float>(range) / static_cast<float>(length - 2));
+  plan.smoothing = d.render->NewSmoothing != 0;
+  plan.splitShade = d.texture->Texture || d.texture->Light3D;
+  plan.light3D = d.texture->Light3D;
+  plan.enhance = d.colour->Enhance != 0;
+  plan.fine = d.fineColouring > 0;
+  plan.backShading = d.colour->BackShading;
+  plan.blend = d.blendTable.weight.data();
+  plan.angle = request.angle;
+  plan.scale = request.scale;
+  plan.zoomX = request.zoomX >= 0 ? request.zoomX : plan.width / 2;
+  plan.zoomY = request.zoomY >= 0 ? request.zoomY : h / 2;
+  plan.turnX = turnX >= 0 ? turnX : plan.width / 2;
+  plan.turnY = turnY >= 0 ? turnY : h / 2;
+  plan.path = request.scale != 1.0 ? Path::kZoom : request.angle != 0.0 ? Path::kRotate : Path::kNormal;
+  plan.source = nullptr;
+  if (plan.path != Path::kNormal) {
+    plan.dissolve = false;
+    if (RefinedOnShow(d) && !d.dissolveOn) {
+      plan.source = &d.refinedImage;
+    } else if (d.cacheIsSource && d.cachedImage.Exists()) {
+      plan.source = &d.cachedImage;
+    }
+    if (plan.source && (plan.source->width != plan.width || plan.source->height != h ||
+                        plan.source == &image)) {
+      plan.source = nullptr;
+    }
+  }
+  return true;
+}
+
+void TextStep(DisplayState& d, ImageBitmap& image) {
+  if (d.textPainter == nullptr) return;
+  ScreenTextStep(d.screenText, *d.textPainter, image);
+}
+
+struct StripBatch {
+  const FramePlan* plan;
+  ImageBitmap* image;
+  int strips;
+};
+
+void ColourStrip(void* context, int job) {
+  const StripBatch& batch = *static_cast<const StripBatch*>(context);
+  const int h = batch.plan->height;
+  const int first = job * h / batch.strips;
+  const int end = (job + 1) * h / batch.strips;
+  ColourPlanRows(*batch.plan, *batch.image, first, end);
+}
+
+}  // namespace
+
+void ColourRows(DisplayState& display, ImageBitmap& image, const ColourRequest& request,
+                int firstRow, int endRow, bool noText, int* rangeLowRef, int* rangeHighRef,
+                const std::uint32_t* table) {
+  FramePlan plan;
+  if (PrepareFrame(display, image, request, firstRow, endRow, rangeLowRef, rangeHighRef, table,
+                   true, plan)) {
+    ColourPlanRows(plan, image, firstRow, endRow);
+  }
+  if (!noText) TextStep(display, image);
+}
+
+void ColourFrame(DisplayState& display, ImageBitmap& image, const ColourRequest& request,
+                 bool noOverlay) {
+  ColourRequest req = request;
+  if (display.rangeHigh == 0) req.recompute = true;
+  {
+    std::lock_guard<std::mutex> hold(image.lock);
+    if (display.colourPool != nullptr && !req.recompute && display.stripCount > 1) {
+      int first = -1;
+      int end = -1;
+      FramePlan plan;
+      if (PrepareFrame(display, image, req, first, end, nullptr, nullptr, nullptr, true, plan)) {
+        StripBatch batch{&plan, &image, std::min(display.stripCount, std::max(1, plan.height))};
+        display.colourPool->RunJobs(&ColourStrip, &batch, batch.strips);
+      }
+    } else {
+      ColourRows(display, image, req, -1, -1, true);
+    }
+  }
+  if (!noOverlay) TextStep(display, image);
+}
+
+void CacheImage(DisplayState& display, bool freeze, const ImageBitmap* source) {
+  if (!display.cachedImage.Exists()) return;
+  if (freeze) {
+    const ImageBitmap& shown = RefinedOnShow(display) ? display.refinedImage : display.frameImage;
+    std::lock_guard<std::mutex> hold(display.cachedImage.lock);
+    CopyImageRows(shown, display.cachedImage, 0, display.cachedImage.height);
+  } else if (source != nullptr) {
+    {
+      std::lock_guard<std::mutex> hold(display.cachedImage.lock);
+      if (source != &display.cachedImage) {
+        CopyImageRows(*source, display.cachedImage, 0, display.cachedImage.height);
+      }
+    }
+    display.dissolveAlpha = 0;
+    display.dissolveOn = true;
+    display.nextDissolveTime = ElapsedTime(1000.0) + 150;
+  }
+  display.cacheIsSource = freeze;
+}
+
+void ColourProgressivePicture(DisplayState& display) {
+  ColourRequest request;
+  request.recompute = true;
+  ColourFrame(display, display.frameImage, request);
+}
+
+void ColourFinalPicture(DisplayState& display) {
+  ColourRequest request;
+  request.recompute = true;
+  ColourFrame(display, display.frameImage, request);
+}
+
+void NoticeRefinementComplete(DisplayState& display) { display.renderRefined = true; }
+
+void RestartProgressiveColouring(DisplayState& display) {
+  display.renderRefined = false;
+  ResetColouringState(display);
+}
+
+void ResetColouringState(DisplayState& display) {
+  display.rangeLow = 0;
+  display.rangeHigh = 0;
+  display.refine.state = kRefineNotStarted;
+}
