@@ -2,12 +2,19 @@
 
 #include "app/platform_clock.h"
 #include "app/shared_random.h"
+#include "app/short_random.h"
+#include "colour/palette_generation.h"
 
 std::int32_t FreshPaletteSeed() {
   const auto ticks = static_cast<std::uint64_t>(PlatformCounter());
   return static_cast<std::int32_t>((ticks ^ (ticks >> 31)) & 0x7FFFFFFF);
 }
 
-void ApplyGeneratedPalette(Scene& /*scene*/, std::int32_t seed) {
+void ApplyGeneratedPalette(Scene& scene, std::int32_t seed) {
+  // Both streams a new palette draws from start from the seed, so the seed
+  // alone decides the colours.
   TheSharedRandom().Seed(seed);
+  ShortRandom::Seed(static_cast<std::uint32_t>(seed));
+  NewPalette(scene.palette, TheSharedRandom(), scene.colour, scene.location.Function, 0,
+             /*fade=*/false, 0);
 }
