@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
 
+struct SurfaceShading;
+
 // Logarithms of a map's degree d, used by the smoothing formula.
 struct DegreeLogs {
   int code;                // function code these belong to (100 shares d = 2)
@@ -19,17 +21,22 @@ struct EscapeEvaluator {
   double juliaRe = 0.0;
   double juliaIm = 0.0;
   mutable std::atomic<const DegreeLogs*> degree{nullptr};  // last code seen; null at first
+  // Texture and light of the escaped points, owned by the renderer and set
+  // between frames; null shades every escaped point unlit (10000.999).
+  SurfaceShading* shading = nullptr;
 
   EscapeEvaluator() = default;
   EscapeEvaluator(double re, double im) : juliaRe(re), juliaIm(im) {}
   EscapeEvaluator(const EscapeEvaluator& other)
       : juliaRe(other.juliaRe),
         juliaIm(other.juliaIm),
-        degree(other.degree.load(std::memory_order_acquire)) {}
+        degree(other.degree.load(std::memory_order_acquire)),
+        shading(other.shading) {}
   EscapeEvaluator& operator=(const EscapeEvaluator& other) {
     juliaRe = other.juliaRe;
     juliaIm = other.juliaIm;
     degree.store(other.degree.load(std::memory_order_acquire), std::memory_order_release);
+    shading = other.shading;
     return *this;
   }
 };

@@ -54,7 +54,7 @@ bool SampleCountRange(const FrameView& view, ShadeStatistics& statistics, Render
   }
   lowest = low;
   highest = high;
-  statistics.UpdateNormaliser();
+  statistics.NormaliseToMaxRawLight();
   return !shuttingDown;
 }
 

@@ -1,5 +1,0 @@
-if(EXISTS "/work/main/build/linux/tests/kiv_tests[1]_tests.cmake")
-  include("/work/main/build/linux/tests/kiv_tests[1]_tests.cmake")
-else()
-  add_test(kiv_tests_NOT_BUILT kiv_tests_NOT_BUILT)
-endif()

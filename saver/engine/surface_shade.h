@@ -1,0 +1,47 @@
+#pragma once
+#include "engine/fractal_location.h"
+#include "engine/shade_context.h"
+#include "engine/shade_statistics.h"
+
+// The escaped point being shaded, as the escape kernel left it.
+struct ShadePoint {
+  double x = 0.0;  // the point
+  double y = 0.0;
+  int count = 0;      // escape count, below maxIt
+  double frac = 0.0;  // smoothing fraction of that escape
+  double zx = 0.0;    // the final z
+  double zy = 0.0;
+  int maxIt = 256;  // iteration limit in force (the resolved value, never 0)
+};
+
+// Escape result (same limit, map and form, with smoothing) at one of the two
+// half-step neighbours the relief's normal is estimated from.
+struct ShadeNeighbour {
+  double x = 0.0;  // where it was evaluated
+  double y = 0.0;
+  int count = 0;
+  double frac = 0.0;
+};
+
+struct ShadeNeighbours {
+  ShadeNeighbour column;  // at the point + colStep / 2
+  ShadeNeighbour row;     // at the point + rowStep / 2
+};
+
+// Where the two neighbours lie. Batched and single-point paths both take
+// their positions from here, so they evaluate exactly the same points.
+inline Complex2 HalfStepNeighbour(double x, double y, Complex2 step) {
+  return {x + step.re / 2.0, y + step.im / 2.0};
+}
+
+// The packed surface shade of an escaped point: integer part = the light
+// level trunc(S * 10000) with S in [0, 1], fractional part = the tone in
+// [0, 0.999]. The neighbours are read only when context.needsNeighbours.
+// frac is the smoothing fraction the renderer will store; the straw length or
+// the solid mask of the texture may change it.
+float Shade(const ShadeContext& context, ShadeStatistics& statistics, const ShadePoint& point,
+            const ShadeNeighbours& neighbours, float& frac);
+
+// The shade of a point with neither texture nor light (Texture 0, 3DLight
+// off): full light, tone 0.999.
+inline constexpr float kUnlitShade = 10000.999f;
