@@ -18,7 +18,7 @@ kr() { wine ./kivrender.exe "$@"; }
 
 # 1. One small render per format, each with its location file beside it.
 for ext in png jpg bmp; do
-  kr --kiv view.kiv --size 160x90 --quiet --out "pic-$ext.$ext" 2>err.txt
+  kr --kiv view.kiv --size 160x90 --quiet --threads 1 --out "pic-$ext.$ext" 2>err.txt
   rc=$?
   check "$ext: exit code 0" [ "$rc" -eq 0 ]
   check "$ext: no message" [ ! -s err.txt ]
@@ -42,7 +42,7 @@ for section in Location Options Color Texture; do
   check "kiv: has [$section]" grep -qx "\[$section\]" kiv.txt
 done
 cp pic-bmp.kiv again-in.kiv
-kr --kiv again-in.kiv --size 160x90 --quiet --out again.bmp
+kr --kiv again-in.kiv --size 160x90 --quiet --threads 1 --out again.bmp
 check "round trip: exit code 0" [ $? -eq 0 ]
 check "round trip: same location file" cmp -s pic-bmp.kiv again.kiv
 check "round trip: same picture" cmp -s pic-bmp.bmp again.bmp

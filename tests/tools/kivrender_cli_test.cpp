@@ -63,7 +63,10 @@ open(sys.argv[3], 'wb').write(b'\n'.join(texts))
 print(w, h)
 )";
 
-const std::string kSmall = "--size 96x64 --seed 7 --quiet";
+// Tests that compare two renders use one thread: with several, bands that
+// meet antialias each other's border cells in whichever order the threads
+// reach them, which can change a few pixels there from run to run.
+const std::string kSmall = "--size 96x64 --seed 7 --quiet --threads 1";
 
 }  // namespace
 
@@ -206,7 +209,7 @@ TEST(KivrenderCli, HelpAndSeedMessages) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("usage: kivrender [options]"), std::string::npos);
 
-  const Outcome noSeed = ws.Kivrender("--size 32x32 --out s.bmp");
+  const Outcome noSeed = ws.Kivrender("--size 32x32 --threads 1 --out s.bmp");
   EXPECT_EQ(noSeed.exitCode, 0);
   EXPECT_EQ(noSeed.out.rfind("palette seed ", 0), 0u) << noSeed.out;
   EXPECT_NE(noSeed.out.find("wrote s.bmp and s.kiv\n"), std::string::npos) << noSeed.out;
@@ -214,8 +217,80 @@ TEST(KivrenderCli, HelpAndSeedMessages) {
 
   // The printed seed draws the same picture again.
   const std::string seed = noSeed.out.substr(13, noSeed.out.find(' ', 13) - 13);
-  ASSERT_EQ(ws.Kivrender("--size 32x32 --quiet --out again.bmp --seed " + seed).exitCode, 0);
+  ASSERT_EQ(ws.Kivrender("--size 32x32 --threads 1 --quiet --out again.bmp --seed " + seed).exitCode, 0);
   EXPECT_EQ(Bytes(ws.Path("s.bmp")), Bytes(ws.Path("again.bmp")));
+}
+
+
+namespace {
+
+// A location file's lines (UTF-16 after FF FE, CR LF ends) as narrow strings.
+std::vector<std::string> KivLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  if (bytes.size() < 2 || bytes[0] != '\xFF' || bytes[1] != '\xFE') return lines;
+  std::string line;
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    const char c = bytes[i];
+    if (bytes[i + 1] != 0) return {};
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else if (c != '\r') {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::string KivBytes(const std::vector<std::string>& lines) {
+  std::string bytes = "\xFF\xFE";
+  for (const std::string& line : lines) {
+    for (const char c : line + "\r\n") {
+      bytes += c;
+      bytes += '\0';
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+TEST(KivrenderCli, LocationFileBesideThePictureAndItsRoundTrip) {
+  Workspace ws;
+  ASSERT_EQ(ws.Kivrender("--size 120x80 --seed 5 --quiet --threads 1 --out first.png").exitCode, 0);
+  const std::string first = Slurp(ws.Path("first.kiv"));
+  const std::vector<std::string> lines = KivLines(first);
+  ASSERT_FALSE(lines.empty()) << "not UTF-16 with a byte-order mark";
+  std::vector<std::string> headers;
+  for (const std::string& l : lines) {
+    if (l.front() == '[') headers.push_back(l);
+  }
+  EXPECT_EQ(headers, (std::vector<std::string>{"[Location]", "[Options]", "[Color]", "[Texture]"}));
+  // The limit recorded is the adapted one, not the starting 128.
+  EXPECT_EQ(lines[5].rfind("Limit=", 0), 0u);
+  EXPECT_NE(lines[5], "Limit=128");
+
+  // Rendering the file again reproduces it byte for byte; from then on the
+  // pictures are the same too (the first palette had digits the file rounds).
+  ASSERT_EQ(ws.Kivrender("--size 120x80 --quiet --threads 1 --kiv first.kiv --out second.bmp").exitCode, 0);
+  EXPECT_EQ(Slurp(ws.Path("second.kiv")), first);
+  ASSERT_EQ(ws.Kivrender("--size 120x80 --quiet --threads 1 --kiv second.kiv --out third.bmp").exitCode, 0);
+  EXPECT_EQ(Slurp(ws.Path("third.kiv")), first);
+  EXPECT_EQ(Bytes(ws.Path("third.bmp")), Bytes(ws.Path("second.bmp")));
+
+  // A file read in is written out unchanged apart from the adapted Limit.
+  std::vector<std::string> edited = lines;
+  edited[5] = "Limit=37";
+  {
+    std::ofstream(ws.Path("edited.kiv"), std::ios::binary) << KivBytes(edited);
+  }
+  ASSERT_EQ(ws.Kivrender("--size 120x80 --quiet --kiv edited.kiv --out out.bmp").exitCode, 0);
+  std::vector<std::string> written = KivLines(Slurp(ws.Path("out.kiv")));
+  ASSERT_EQ(written.size(), lines.size());
+  EXPECT_NE(written[5], "Limit=37");
+  written[5] = edited[5];
+  EXPECT_EQ(KivBytes(written), KivBytes(edited));
 }
 
 #endif  // KIVRENDER_PATH

@@ -136,4 +136,11 @@ TEST(FreshStartView, CentresTheSetOnTheShorterSide) {
   EXPECT_NEAR(v.AValue + 960 * steps.column.re, -0.6, 1e-12);
   EXPECT_NEAR(v.BValue + 540 * steps.row.im, 0.0, 1e-12);
   EXPECT_NEAR(1080 * steps.row.im, 3.0, 1e-12);
+  // A small picture keeps the centre but not a zoom beyond the largest a
+  // location (and its file) can hold.
+  const FractalLocation small = FreshStartView(120, 80, 784.0);
+  EXPECT_EQ(small.Zoom, kMaxZoom);
+  const PixelSteps smallSteps = ComputePixelSteps(small, 784.0);
+  EXPECT_NEAR(small.AValue + 60 * smallSteps.column.re, -0.6, 1e-12);
+  EXPECT_NEAR(small.BValue + 40 * smallSteps.row.im, 0.0, 1e-12);
 }

@@ -16,6 +16,7 @@
 #include "engine/shade_statistics.h"
 #include "engine/worker_pool.h"
 #include "frame_progress.h"
+#include "scene_palette.h"
 
 namespace {
 
@@ -26,21 +27,23 @@ class ToolRenderHost final : public RenderHost {};
 // colours the picture it saves: the range is measured over the finished
 // planes and the dithering error runs on from row to row.
 void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, FramePicture& out) {
+  const Settings& s = scene.settings;
+  const ColourSettings colour = ColourSettingsOf(s);
   DisplayState display;
   display.planes = &planes;
   display.palette = &scene.palette;
-  display.colour = &scene.colour;
-  display.render = &scene.render;
-  display.texture = &scene.texture;
-  display.limit = scene.location.Limit;
-  BuildBlendTable(display.blendTable, scene.colour.BlackBlending);
-  scene.palette.SetBackground(scene.colour.Background);
+  display.colour = &colour;
+  display.render = &s.render;
+  display.texture = &s.texture;
+  display.limit = s.location.Limit;
+  BuildBlendTable(display.blendTable, colour.BlackBlending);
+  scene.palette.SetBackground(colour.Background);
   display.frameImage.Resize(planes.width, planes.height);
 
   // The band-distance refinement runs after a finished frame when Smoothing
   // is on; the saved picture is then the refined one.
   ThreadJobRunner runner(threads);
-  if (scene.render.Smoothing != 0) {
+  if (s.render.Smoothing != 0) {
     display.renderPool = &runner;
     display.renderJobs = threads;
     display.refinedImage.Resize(planes.width, planes.height);
@@ -88,8 +91,9 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
   PixelBuffers planes;
   planes.Resize(request.size.width, request.size.height);
   {
-    FrameRenderer renderer(scene.location, request.referenceHeight, scene.render, scene.texture,
-                           statistics, pool, host, std::max(2, threads));
+    Settings& s = scene.settings;
+    FrameRenderer renderer(s.location, request.referenceHeight, s.render, s.texture, statistics,
+                           pool, host, std::max(2, threads));
     renderer.SetPlanes(&planes);
     // Every pass runs to its end in one tick: bands then never hand work to
     // each other halfway, so the picture does not depend on timing.
@@ -97,7 +101,7 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
     renderer.StartFrame();
     while (renderer.FrameActive()) {
       renderer.RenderTick(0);
-      if (progress) progress(SnapshotOf(renderer, scene.render.AntialiasOn, seconds()));
+      if (progress) progress(SnapshotOf(renderer, s.render.AntialiasOn, seconds()));
     }
   }
   pool.StopAll();

@@ -92,10 +92,17 @@ SceneSetup BuildScene(const RenderOptions& o, std::ostream& out) {
         setup.message = "cannot read location file " + Quoted(*o.kivPath);
         break;
     }
-    return setup;
+    // A location file without a palette leaves the palette unset; it then
+    // gets a generated one, as the default view does.
+    if (setup.error != ExitCode::kOk ||
+        setup.scene.settings.palette.MainOffset != kUnsetPaletteMarker) {
+      return setup;
+    }
+  } else {
+    const PictureSize framing = o.framing.value_or(o.size);
+    setup.scene.settings.location =
+        FreshStartView(framing.width, framing.height, kSaverReferenceHeight);
   }
-  const PictureSize framing = o.framing.value_or(o.size);
-  setup.scene.location = FreshStartView(framing.width, framing.height, kSaverReferenceHeight);
   const std::int32_t seed = o.seed ? *o.seed : FreshPaletteSeed();
   ApplyGeneratedPalette(setup.scene, seed);
   if (!o.seed && !o.quiet) {
@@ -202,7 +209,7 @@ int RunKivrender(std::span<const std::string_view> args, std::ostream& out, std:
                             encoder->Write(frame.picture.Rows(), image.temporaryPath,
                                            LocationTextOf(setup.scene));
   const bool locationWritten = imageWritten && !location.temporaryPath.empty() &&
-                               WriteByteFile(location.temporaryPath, LocationFileBytes(setup.scene));
+                               WriteLocationFile(setup.scene, location.temporaryPath);
   if (!imageWritten || !locationWritten) {
     DiscardStagedFile(image);
     DiscardStagedFile(location);

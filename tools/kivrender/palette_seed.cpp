@@ -4,6 +4,7 @@
 #include "app/shared_random.h"
 #include "app/short_random.h"
 #include "colour/palette_generation.h"
+#include "scene_palette.h"
 
 std::int32_t FreshPaletteSeed() {
   const auto ticks = static_cast<std::uint64_t>(PlatformCounter());
@@ -15,6 +16,12 @@ void ApplyGeneratedPalette(Scene& scene, std::int32_t seed) {
   // alone decides the colours.
   TheSharedRandom().Seed(seed);
   ShortRandom::Seed(static_cast<std::uint32_t>(seed));
-  NewPalette(scene.palette, TheSharedRandom(), scene.colour, scene.location.Function, 0,
-             /*fade=*/false, 0);
+  Settings& s = scene.settings;
+  ColourSettings colour = ColourSettingsOf(s);
+  NewPalette(scene.palette, TheSharedRandom(), colour, s.location.Function, 0, /*fade=*/false, 0);
+  // What the new palette chose goes back into the settings, so the location
+  // file records it.
+  s.palette = PaletteValuesOf(scene.palette);
+  s.colour.Background = static_cast<int>(colour.Background);
+  s.colour.BackShading = colour.BackShading;
 }
