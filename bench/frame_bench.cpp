@@ -38,14 +38,12 @@ void RenderReferenceFrame(benchmark::State& state, const ReferenceView& view, Ke
   RenderSettings settings;
   settings.IterationRange = view.iterationRange;
   TextureSettings texture;
-  ShadeStatistics statistics;
   WorkerPool pool;
   pool.SetCount(threads);
   pool.Start();
   CoarseClock host;
   PixelBuffers planes;
-  FrameRenderer renderer(location, kSaverReferenceHeight, settings, texture, statistics, pool,
-                         host, 2);
+  FrameRenderer renderer(location, kSaverReferenceHeight, settings, texture, pool, host, 2);
   renderer.SetPlanes(&planes);
 
   double frameSeconds = 0.0;

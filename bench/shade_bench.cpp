@@ -67,13 +67,14 @@ const std::vector<Sample>& EscapedSamples() {
 void BM_Shade(benchmark::State& state) {
   TextureSettings settings;
   settings.Shape = static_cast<int>(state.range(0));
-  const ShadeContext context = MakeShadeContext(settings, 0.0, 0);
-  ShadeStatistics statistics;
+  SurfaceShading shading;
+  UpdateShadeContext(shading.context, settings, 0.0, 0);
   const std::vector<Sample>& samples = EscapedSamples();
   for (auto _ : state) {
     for (const Sample& s : samples) {
       float frac = static_cast<float>(s.point.frac);
-      benchmark::DoNotOptimize(Shade(context, statistics, s.point, s.neighbours, frac));
+      benchmark::DoNotOptimize(
+          Shade(shading.context, shading.statistics, s.point, s.neighbours, frac));
       benchmark::DoNotOptimize(frac);
     }
   }
@@ -88,8 +89,8 @@ void BM_EvaluateGrid(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));
   TextureSettings settings;
   if (mode == 1) settings.Light3D = false;
-  ShadeStatistics statistics;
-  SurfaceShading shading{MakeShadeContext(settings, 0.0, 0), &statistics};
+  SurfaceShading shading;
+  UpdateShadeContext(shading.context, settings, 0.0, 0);
   EscapeEvaluator evaluator;
   evaluator.shading = &shading;
   for (auto _ : state) {

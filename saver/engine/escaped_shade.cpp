@@ -24,7 +24,7 @@ ShadeNeighbour AsNeighbour(Complex2 at, const EscapeSample* sample) {
 float ShadeEscapedPoint(const EscapeEvaluator& evaluator, const EscapedPoint& point,
                         const EscapeSample* colHalf, const EscapeSample* rowHalf, double& frac) {
   SurfaceShading* shading = evaluator.shading;
-  if (shading == nullptr || shading->statistics == nullptr) return kUnlitShade;
+  if (shading == nullptr) return kUnlitShade;
 
   ShadePoint p;
   p.x = point.x;
@@ -42,7 +42,7 @@ float ShadeEscapedPoint(const EscapeEvaluator& evaluator, const EscapedPoint& po
   // The stored smoothing value is single precision; the texture adjusts that
   // value, so the result is exactly representable as a float again.
   float f = static_cast<float>(frac);
-  const float shade = Shade(shading->context, *shading->statistics, p, neighbours, f);
+  const float shade = Shade(shading->context, shading->statistics, p, neighbours, f);
   frac = f;
   return shade;
 }

@@ -17,5 +17,5 @@ float ShadeWithScalarNeighbours(const EscapeEvaluator& evaluator, SurfaceShading
     neighbours.row.count = IterateEscape(evaluator, row.re, row.im, point.maxIt, code, julia,
                                          &neighbours.row.frac);
   }
-  return Shade(shading.context, *shading.statistics, point, neighbours, frac);
+  return Shade(shading.context, shading.statistics, point, neighbours, frac);
 }

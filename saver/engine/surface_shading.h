@@ -5,7 +5,7 @@
 #include "engine/shade_statistics.h"
 #include "engine/surface_shade.h"
 
-// The shading a renderer applies: the constants of the current frame and
+// The shading state a renderer owns: the constants of the current frame and
 // the frame's light statistics. The renderer's evaluator points at it
 // (EscapeEvaluator::shading), so every point evaluation of the frame is
 // shaded through it. The context changes only between rendering slices
@@ -13,7 +13,7 @@
 // statistics are shared by the workers during a slice.
 struct SurfaceShading {
   ShadeContext context;
-  ShadeStatistics* statistics = nullptr;  // must be set before any point is shaded
+  ShadeStatistics statistics;
 };
 
 // The shade of one escaped point with its two half-step neighbours evaluated

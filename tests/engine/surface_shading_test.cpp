@@ -20,12 +20,10 @@ const Complex2 kCol{0.004, 0.001};
 const Complex2 kRow{-0.001, 0.004};
 
 struct Bound {
-  ShadeStatistics statistics;
   SurfaceShading shading;
   EscapeEvaluator evaluator;
   explicit Bound(const TextureSettings& s, int code = 0) {
     UpdateShadeContext(shading.context, s, 0.2, code);
-    shading.statistics = &statistics;
     evaluator.shading = &shading;
   }
 };
@@ -39,11 +37,11 @@ TEST(SurfaceShading, EvaluatePointShadesThroughTheBoundShading) {
   const int count = EvaluatePoint(bound.evaluator, x, y, 500, 0, false, &frac, &shade, kCol, kRow);
   ASSERT_LT(count, 500);
   EXPECT_NE(shade, kUnlitShade);
-  EXPECT_GT(bound.statistics.MaxRawLight(), 0.0);
+  EXPECT_GT(bound.shading.statistics.MaxRawLight(), 0.0);
 
   // The same through the single-point wrapper, from a fresh frame.
-  ShadeStatistics againStatistics;
-  SurfaceShading again{MakeShadeContext(TextureSettings{}, 0.2, 0), &againStatistics};
+  SurfaceShading again;
+  again.context = MakeShadeContext(TextureSettings{}, 0.2, 0);
   EscapeEvaluator plain;
   ShadePoint p;
   p.x = x;
@@ -55,7 +53,7 @@ TEST(SurfaceShading, EvaluatePointShadesThroughTheBoundShading) {
       ShadeWithScalarNeighbours(plain, again, p, kCol, kRow, false, wrapperFrac);
   EXPECT_EQ(shade, wrapperShade);
   EXPECT_EQ(frac, wrapperFrac);
-  EXPECT_EQ(againStatistics.MaxRawLight(), bound.statistics.MaxRawLight());
+  EXPECT_EQ(again.statistics.MaxRawLight(), bound.shading.statistics.MaxRawLight());
 
   // The straw length stretched the stored fraction.
   EXPECT_GT(frac, static_cast<float>(p.frac));
@@ -66,7 +64,7 @@ TEST(SurfaceShading, NeighbourResultsDecideTheLight) {
   // row steps turns the estimated normal upside down, so a lit point goes
   // dark (or the other way round).
   Bound bound{TextureSettings{}};
-  bound.statistics.SetLightNormaliser(0.05);  // keep the light below full
+  bound.shading.statistics.SetLightNormaliser(0.05);  // keep the light below full
   ShadePoint p;
   p.x = -0.75;
   p.y = 0.05;
@@ -114,7 +112,7 @@ TEST(SurfaceShading, CircleTrapNeedsNoNeighbours) {
   EXPECT_TRUE(std::isfinite(shade));
   EXPECT_GE(shade, 0.0f);
   EXPECT_LE(shade, 10001.0f);
-  EXPECT_GT(bound.statistics.MaxRawLight(), 0.0);
+  EXPECT_GT(bound.shading.statistics.MaxRawLight(), 0.0);
 }
 
 // Restores the process-wide kernel mode when a test ends.
@@ -145,7 +143,7 @@ TEST(SurfaceShading, BatchedEvaluationMatchesSinglePoints) {
       s.NumLights = shape == 4 ? 1 : 2;
       s.Solids = shape == 11;
       Bound bound{s, code};
-      bound.statistics.SetLightNormaliser(0.7);
+      bound.shading.statistics.SetLightNormaliser(0.7);
       // Points near the neck of the set, where counts change fast.
       std::vector<double> xs, ys;
       for (int i = 0; i < 600; ++i) {
@@ -206,7 +204,7 @@ TEST(SurfaceShading, FramePlanesAreTheSameInEveryKernelMode) {
         int lit = 0;
         for (float v : h.planes.shading) lit += v >= 0.0f && v != kUnlitShade ? 1 : 0;
         EXPECT_GT(lit, 96 * 72 / 4);
-        EXPECT_GT(h.statistics.MaxRawLight(), 0.0);
+        EXPECT_GT(h.Statistics().MaxRawLight(), 0.0);
         continue;
       }
       EXPECT_TRUE(h.planes.iteration == wantIteration) << KernelModeName(mode);
