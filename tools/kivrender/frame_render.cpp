@@ -47,7 +47,7 @@ void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, Fram
     display.renderPool = &runner;
     display.renderJobs = threads;
     display.refinedImage.Resize(planes.width, planes.height);
-    ColourFinalPicture(display);
+    ColourFinalPicture(display, true);
     std::int64_t now = 0;
     while (RefineTick(display, now)) now += 1000;
   }
@@ -86,14 +86,13 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
   WorkerPool pool;
   pool.SetCount(threads);
   pool.Start();
-  ShadeStatistics statistics;
   ToolRenderHost host;
   PixelBuffers planes;
   planes.Resize(request.size.width, request.size.height);
   {
     Settings& s = scene.settings;
-    FrameRenderer renderer(s.location, request.referenceHeight, s.render, s.texture, statistics,
-                           pool, host, std::max(2, threads));
+    FrameRenderer renderer(s.location, request.referenceHeight, s.render, s.texture, pool, host,
+                           std::max(2, threads));
     renderer.SetPlanes(&planes);
     // Every pass runs to its end in one tick: bands then never hand work to
     // each other halfway, so the picture does not depend on timing.
