@@ -138,14 +138,12 @@ void BM_ShadedFrame(benchmark::State& state) {
     texture.Texture = false;
     texture.Light3D = false;
   }
-  ShadeStatistics statistics;
   WorkerPool pool;
   pool.SetCount(2);
   pool.Start();
   RenderHost host;
   PixelBuffers planes;
-  FrameRenderer renderer(location, kSaverReferenceHeight, settings, texture, statistics, pool,
-                         host, 2);
+  FrameRenderer renderer(location, kSaverReferenceHeight, settings, texture, pool, host, 2);
   renderer.SetPlanes(&planes);
   for (auto _ : state) {
     location.AValue = view.a;
