@@ -29,10 +29,13 @@ namespace escape_lanes::simd {
 
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 // The periodicity check runs every kCheckEvery iterations against a z saved
-// every kSaveEvery checks: cycles of up to kCheckEvery * kSaveEvery
-// iterations are found once the orbit has entered them.
-constexpr int kCheckEvery = 32;
-constexpr int kSaveEvery = 32;
+// every kSaveEvery checks, so once an orbit has entered a cycle of period p it
+// is found if p divides kCheckEvery * m for some m <= kSaveEvery: every
+// period up to 16, every power of two up to 1024, and so on. The checks leave
+// the hot loop, so they are kept rare; the scalar loop finds any period.
+// (Missing a cycle only costs time: the orbit then runs to the limit.)
+constexpr int kCheckEvery = 64;
+constexpr int kSaveEvery = 16;
 
 template <int W, int UMax>
 struct LaneState {
