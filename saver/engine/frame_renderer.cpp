@@ -21,6 +21,13 @@ constexpr int kSlideshowBatchCells = 40;
 
 inline Complex2 Divided(Complex2 step, int n) { return {step.re / n, step.im / n}; }
 
+// The iterations a cell's point is expected to take, from what the cell
+// holds (an estimate, an exact or a stale value); 0 when it holds nothing.
+inline int ExpectedIterations(std::uint32_t cell, int limit) {
+  if (CellState(cell) == kStateNotComputed) return 0;
+  return CellCount(cell) == 0 ? limit : static_cast<int>(CellCount(cell));
+}
+
 }  // namespace
 
 // Per-band buffers, reused from slice to slice.
@@ -294,9 +301,10 @@ void FrameRenderer::RenderBand(BandJob& job) {
       scratch.aheadNext = 0;
       for (int cx = from; cx < W && static_cast<int>(scratch.aheadX.size()) < cells;
            cx = nextX(cx)) {
-        if (!needsKernel(LoadCell(planes.iteration[planes.Index(cx, y)]))) continue;
+        const std::uint32_t cell = LoadCell(planes.iteration[planes.Index(cx, y)]);
+        if (!needsKernel(cell)) continue;
         scratch.aheadX.push_back(cx);
-        scratch.ahead.Add(view.Point(cx, y));
+        scratch.ahead.Add(view.Point(cx, y), ExpectedIterations(cell, limit));
       }
       scratch.ahead.Evaluate(view, limit, colN, rowN);
     };
@@ -320,7 +328,7 @@ void FrameRenderer::RenderBand(BandJob& job) {
         if (cx != from && exact && before >= 0 && std::abs(before - count) >= aaLevel) continue;
         scratch.sampleX.push_back(cx);
         AddSupersampleGrid(scratch.aheadSamples, textureLevel, view.Point(cx, y),
-                           view.steps.column, view.steps.row);
+                           view.steps.column, view.steps.row, ExpectedIterations(cell, limit));
       }
       const SubSampleSteps sub =
           SupersampleSteps(textureLevel, view.steps.column, view.steps.row);
@@ -397,11 +405,15 @@ void FrameRenderer::RenderBand(BandJob& job) {
               if (y < H - 1) consider(x, y + 1);
               PointBatch& batch = scratch.work;
               batch.Clear();
-              for (int i = 0; i < count5; ++i)
+              for (int i = 0; i < count5; ++i) {
+                const std::uint32_t near =
+                    LoadCell(planes.iteration[planes.Index(around[i].x, around[i].y)]);
                 AddSupersampleGrid(batch, level, view.Point(around[i].x, around[i].y),
-                                   view.steps.column, view.steps.row);
+                                   view.steps.column, view.steps.row,
+                                   ExpectedIterations(near, limit));
+              }
               AddSupersampleGrid(batch, level, view.Point(x, y), view.steps.column,
-                                 view.steps.row);
+                                 view.steps.row, count);
               const SubSampleSteps sub =
                   SupersampleSteps(level, view.steps.column, view.steps.row);
               batch.Evaluate(view, limit, sub.column, sub.row);
