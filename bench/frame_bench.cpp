@@ -93,7 +93,8 @@ void BM_FrameV2Scalar1(benchmark::State& s) { RenderReferenceFrame(s, kV2, Kerne
 
 }  // namespace
 
-BENCHMARK(BM_FrameV1Simd2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Few iterations: a forced-scalar V2 frame takes about a minute of CPU.
+BENCHMARK(BM_FrameV1Simd2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_FrameV1Scalar1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_FrameV2Simd2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FrameV2Simd2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_FrameV2Scalar1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
