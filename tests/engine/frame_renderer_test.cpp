@@ -228,6 +228,10 @@ TEST(FrameRenderer, StoppedSliceResumesAtExactlyTheNextCell) {
     h->texture.Texture = false;
     h->texture.Light3D = false;
     h->renderer->SetBlockSize(0);  // straight to the every-cell pass
+    // The straw length stretches each stored fraction by a tone that depends
+    // on the limit in force when the cell was evaluated; the limit adapts
+    // after the first slice, which ends at a different cell in each run.
+    h->texture.StrawLength = 0.0f;
   }
   sliced.renderer->SetUnlimitedSlices(false);
   sliced.renderer->SetClock(&SteppingClock);
