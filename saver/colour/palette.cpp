@@ -103,6 +103,51 @@ inline ChannelLevels Colour(const Waves& w, double x) {
   return {level[0], level[1], level[2]};
 }
 
+// The fast level of one channel: the same formula with the power taken in
+// single precision, plus a bound on how far the level can lie from the one
+// the double power gives. Only for waves with an exponent other than 1 and a
+// positive wave value; the caller handles the rest exactly.
+struct BoundedLevel {
+  double level;
+  double error;
+};
+
+inline BoundedLevel FastLevel(const ChannelWave& w, double x) {
+  const double wave = (std::cos(w.frequency * x + w.phase) + 1) * 0.5;
+  if (w.power == 1.0) return {wave * 255 * w.contrast + w.base, 0.0};
+  if (!(wave > 1e-30) || !(w.power > 0.0) || w.power > 1e6) {
+    return {std::pow(wave, w.power) * 255 * w.contrast + w.base, 0.0};
+  }
+  const float y = static_cast<float>(w.power) * std::log2(static_cast<float>(wave));
+  const double shaped = std::exp2(y);
+  // Error of y against power x log2(wave): the rounding of the wave and the
+  // exponent to single precision, log2f's and the product's rounding.
+  const double dy = std::fabs(static_cast<double>(y)) * 2.5e-7 + w.power * 9e-8;
+  // exp2f's own rounding and the propagated error of y, doubled for margin;
+  // the absolute term covers results in the subnormal range.
+  const double relative = (dy * 0.7 + 1.2e-7 + 1e-15) * 2;
+  const double shapedError = shaped * relative + 1e-37;
+  return {shaped * 255 * w.contrast + w.base, shapedError * 255 * w.contrast + 1e-9};
+}
+
+// True when every level of the palette maps to its byte by truncation alone:
+// no highlight or shadow compression can apply and no HLS conversion.
+bool PlainLevels(const Waves& w) {
+  if (w.hls) return false;
+  for (const ChannelWave& c : w.c) {
+    if (c.high > 256 || c.base < 0) return false;
+  }
+  return true;
+}
+
+// The byte of a level known only within +-error: settled when no integer
+// lies within reach, so truncation of the exact level gives the same byte.
+// Levels here are at least about 0, where truncation and clamping to 0 agree.
+inline bool Settled(double level, double error) {
+  return error < 0.25 && level < 1e6 &&
+         static_cast<int>(level - error) == static_cast<int>(level + error);
+}
+
 inline std::uint32_t ToByte(double v) {
   if (!(v > 0)) return 0;  // negative, or not a number
   if (v >= 255) return 255;
@@ -148,8 +193,29 @@ void Palette::BuildEntries(int first, int end, double shift, double stretch) {
   const Waves waves = MakeWaves(*this, shift, stretch);
   const int band = length / 4096;
   const int split = SplitAt;
+  const bool fast = fastPower && PlainLevels(waves);
   for (int i = first; i < end; ++i) {
     const double x = warp_[static_cast<std::size_t>(i)];
+    if (fast) {
+      // Most entries settle with the single-precision power; the few whose
+      // level lies next to an integer are computed again below.
+      const double at = i >= split ? x : x + SplitSkip;
+      BoundedLevel l[3] = {FastLevel(waves.c[0], at), FastLevel(waves.c[1], at),
+                           FastLevel(waves.c[2], at)};
+      if (i < split && i > split - band) {
+        const double w = static_cast<double>(split - i) / band;
+        for (int c = 0; c < 3; ++c) {
+          const BoundedLevel a = FastLevel(waves.c[c], x);
+          l[c] = {(1 - w) * a.level + w * l[c].level,
+                  std::max(a.error, l[c].error) + 1e-9};
+        }
+      }
+      if (Settled(l[0].level, l[0].error) && Settled(l[1].level, l[1].error) &&
+          Settled(l[2].level, l[2].error)) {
+        table[static_cast<std::size_t>(i)] = PackLevels({l[0].level, l[1].level, l[2].level});
+        continue;
+      }
+    }
     ChannelLevels levels;
     if (i >= split) {
       levels = Colour(waves, x);
