@@ -462,15 +462,15 @@ TEST(PaletteGeneration, HlsWithSeed) {
 
 namespace {
 
-// The single-precision power is only a shortcut: over many palettes without
-// compression the table must equal the one the double power gives, entry
-// for entry, including split seams, preview shifts and stretches.
+// The single-precision power is only a shortcut: over many palettes, with
+// and without compression, the table must equal the one the double power
+// gives, entry for entry, including split seams, preview shifts and stretches.
 TEST(Palette, FastPowerGivesTheSameTable) {
   SharedRandom random;
   random.Seed(8080);
-  for (int k = 0; k < 24; ++k) {
+  for (int k = 0; k < 48; ++k) {
     Palette fast;
-    fast.GeneratePalette(random, 50 + random.NextUnit() * 400, true);
+    fast.GeneratePalette(random, 50 + random.NextUnit() * 400, k % 2 == 0);
     if (k % 3 == 1) {
       fast.ContrastR = 0.6;
       fast.BrightnessG = 0.45;
