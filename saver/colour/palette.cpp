@@ -103,107 +103,6 @@ inline ChannelLevels Colour(const Waves& w, double x) {
   return {level[0], level[1], level[2]};
 }
 
-// The fast level of one channel: the same formula with the power taken in
-// single precision, plus a bound on how far the level can lie from the one
-// the double power gives. Only for waves with an exponent other than 1 and a
-// positive wave value; the caller handles the rest exactly.
-struct BoundedLevel {
-  double level;
-  double error;
-};
-
-inline BoundedLevel FastLevel(const ChannelWave& w, double x) {
-  const double wave = (std::cos(w.frequency * x + w.phase) + 1) * 0.5;
-  if (w.power == 1.0) return {wave * 255 * w.contrast + w.base, 0.0};
-  if (!(wave > 1e-30) || !(w.power > 0.0) || w.power > 1e6) {
-    return {std::pow(wave, w.power) * 255 * w.contrast + w.base, 0.0};
-  }
-  const float y = static_cast<float>(w.power) * std::log2(static_cast<float>(wave));
-  const double shaped = std::exp2(y);
-  // Error of y against power x log2(wave): the rounding of the wave and the
-  // exponent to single precision, log2f's and the product's rounding.
-  const double dy = std::fabs(static_cast<double>(y)) * 2.5e-7 + w.power * 9e-8;
-  // exp2f's own rounding and the propagated error of y, doubled for margin;
-  // the absolute term covers results in the subnormal range.
-  const double relative = (dy * 0.7 + 1.2e-7 + 1e-15) * 2;
-  const double shapedError = shaped * relative + 1e-37;
-  return {shaped * 255 * w.contrast + w.base, shapedError * 255 * w.contrast + 1e-9};
-}
-
-// The compression of Compress applied to levels known within +-error,
-// carrying the bounds along. False when a decision of the exact compression
-// could go either way within the bounds; the caller then computes exactly.
-bool CompressBounded(const Waves& w, double (&level)[3], double (&error)[3]) {
-  for (int c = 0; c < 3; ++c) {
-    const double high = w.c[c].high;
-    if (high > 256) {
-      const double knee = 255 - (high - 255) / 2;
-      const double e = error[c];
-      if (std::fabs(level[c] - knee) <= e) return false;
-      if (level[c] > knee) {
-        const double excess = level[c] - 255;
-        if (std::fabs(excess) <= e) return false;
-        // The square root is steepest at the low end of the interval.
-        const double slope = (high - 255) / 2 / (2 * std::sqrt((level[c] - e - knee) * (high - knee)));
-        level[c] = std::sqrt((level[c] - knee) / (high - knee)) * (high - 255) / 2 + knee;
-        error[c] = slope * e + 1e-9;
-        if (excess > 0) {
-          const int a = (c + 1) % 3;
-          const int b = (c + 2) % 3;
-          level[a] += excess / 2;
-          level[b] += excess / 2;
-          error[a] += e / 2 + 1e-12;
-          error[b] += e / 2 + 1e-12;
-        }
-      }
-    }
-  }
-  for (int c = 0; c < 3; ++c) {
-    const double low = w.c[c].base;
-    if (low < 0) {
-      const double knee = std::min(w.c[c].high / 2, -low / 2);
-      const double e = error[c];
-      if (!(knee - low > 0)) return false;
-      if (std::fabs(level[c] - knee) <= e) return false;
-      if (level[c] < knee) {
-        const double old = level[c];
-        if (std::fabs(old) <= e) return false;
-        const double slope = std::fabs(knee) / (2 * std::sqrt((knee - (level[c] + e)) * (knee - low)));
-        level[c] = knee - std::sqrt((knee - level[c]) / (knee - low)) * knee;
-        error[c] = slope * e + 1e-9;
-        if (old < 0) {
-          const int a = (c + 1) % 3;
-          const int b = (c + 2) % 3;
-          level[a] += old / 2;
-          level[b] += old / 2;
-          error[a] += e / 2 + 1e-12;
-          error[b] += e / 2 + 1e-12;
-        }
-      }
-    }
-  }
-  return true;
-}
-
-// The byte of a level known only within +-error: settled when no integer
-// lies within reach, so truncation of the exact level gives the same byte.
-// Levels of one position with the fast power, compressed, with their bounds.
-bool FastColour(const Waves& w, double x, double (&level)[3], double (&error)[3]) {
-  for (int c = 0; c < 3; ++c) {
-    const BoundedLevel l = FastLevel(w.c[c], x);
-    level[c] = l.level;
-    error[c] = l.error;
-  }
-  return CompressBounded(w, level, error);
-}
-
-// Settled when no integer lies within reach, so that truncating the exact
-// level gives the same byte; 0 and 255 are integers, so clamping agrees too.
-inline bool Settled(double level, double error) {
-  return error < 0.25 && level > -1e6 && level < 1e6 &&
-         std::floor(level - error) == std::floor(level + error);
-}
-
 inline std::uint32_t ToByte(double v) {
   if (!(v > 0)) return 0;  // negative, or not a number
   if (v >= 255) return 255;
@@ -249,31 +148,8 @@ void Palette::BuildEntries(int first, int end, double shift, double stretch) {
   const Waves waves = MakeWaves(*this, shift, stretch);
   const int band = length / 4096;
   const int split = SplitAt;
-  const bool fast = fastPower && !waves.hls;
   for (int i = first; i < end; ++i) {
     const double x = warp_[static_cast<std::size_t>(i)];
-    if (fast) {
-      // Most entries settle with the single-precision power; the few whose
-      // level lies next to an integer or a knee are computed again below.
-      double level[3];
-      double error[3];
-      bool ok = FastColour(waves, i >= split ? x : x + SplitSkip, level, error);
-      if (ok && i < split && i > split - band) {
-        double near[3];
-        double nearError[3];
-        ok = FastColour(waves, x, near, nearError);
-        const double w = static_cast<double>(split - i) / band;
-        for (int c = 0; c < 3; ++c) {
-          level[c] = (1 - w) * near[c] + w * level[c];
-          error[c] = std::max(nearError[c], error[c]) + 1e-9;
-        }
-      }
-      if (ok && Settled(level[0], error[0]) && Settled(level[1], error[1]) &&
-          Settled(level[2], error[2])) {
-        table[static_cast<std::size_t>(i)] = PackLevels({level[0], level[1], level[2]});
-        continue;
-      }
-    }
     ChannelLevels levels;
     if (i >= split) {
       levels = Colour(waves, x);

@@ -54,10 +54,6 @@ struct Palette {
   // When set, rebuilds spread the table over these workers (the calling
   // thread waits for them); a drag preview rebuilds on every mouse move.
   JobRunner* buildRunner = nullptr;
-  // Rebuilds may take a single-precision power where it provably yields the
-  // same table entry (see palette.cpp); false forces the double power
-  // everywhere. The table is identical either way.
-  bool fastPower = true;
 
   // Recomputes every entry; shift 0 and stretch 1 give the stored palette,
   // other values preview a drag without touching the parameters.

@@ -461,33 +461,3 @@ TEST(PaletteGeneration, HlsWithSeed) {
 
 }  // namespace
 
-namespace {
-
-// The single-precision power is only a shortcut: over many palettes, with
-// and without compression, the table must equal the one the double power
-// gives, entry for entry, including split seams, preview shifts and stretches.
-TEST(Palette, FastPowerGivesTheSameTable) {
-  SharedRandom random;
-  random.Seed(8080);
-  for (int k = 0; k < 48; ++k) {
-    Palette fast;
-    fast.GeneratePalette(random, 50 + random.NextUnit() * 400, k % 2 == 0);
-    if (k % 3 == 1) {
-      fast.ContrastR = 0.6;
-      fast.BrightnessG = 0.45;
-      fast.ContrastG = 0.9;
-      fast.ScaleHues(random.NextUnit() * 300 - 150);
-    }
-    if (k % 4 == 2) fast.SetSplit(random.NextUnit() * 0.3, random.NextUnit() * 20);
-    fast.Gamma = 0.7 + random.NextUnit() * 5;
-    Palette exact = fast;
-    exact.fastPower = false;
-    const double shift = k % 2 ? random.NextUnit() * 5000 : 0.0;
-    const double stretch = k % 5 == 0 ? 0.3 + random.NextUnit() * 2 : 1.0;
-    fast.BuildTable(shift, stretch);
-    exact.BuildTable(shift, stretch);
-    ASSERT_EQ(fast.table, exact.table) << k;
-  }
-}
-
-}  // namespace
