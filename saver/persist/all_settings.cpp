@@ -1,0 +1,123 @@
+#include "persist/all_settings.h"
+
+#include <cmath>
+
+#include "persist/settings_catalogue.h"
+
+namespace {
+
+double ReadZoom(SettingsStore& store, std::u16string_view name) {
+  const double zoom = ReadRegDouble(store, kLocationKey, name, -1.0);
+  return std::isnan(zoom) ? -1.0 : zoom;
+}
+
+int ValidFunction(std::uint32_t code) { return code <= 7 ? static_cast<int>(code) : 0; }
+
+}  // namespace
+
+SettingsLoadResult LoadAllSettings(SettingsStore& store, Settings& settings, RunKind kind,
+                                   const SettingsLoadSteps* steps) {
+  SettingsLoadResult result;
+  double nextZoom = -1.0;
+  int nextFunction = 0;
+  bool locationDone = false;
+
+  for (const CatalogueEntry& entry : SettingsCatalogue()) {
+    if (!locationDone && entry.subkey != kLocationKey) {
+      // The view is complete: the Julia constant goes with it, and the shell
+      // takes over before the palette loads.
+      locationDone = true;
+      if (steps != nullptr && steps->afterLocation) steps->afterLocation(settings);
+    }
+    switch (entry.load) {
+      case LoadRule::OnDemand:
+        continue;
+      case LoadRule::StartValue:
+        ResetCatalogueEntry(entry, settings);
+        continue;
+      case LoadRule::HandOver:
+        if (entry.name == u"UserMoved") {
+          settings.app.UserMoved = false;
+          if (kind == RunKind::Configuration) continue;
+          if (ReadRegDword(store, kLocationKey, u"UserMoved", 0) != 0) continue;
+          nextZoom = ReadZoom(store, u"NewZoom");
+          if (nextZoom != -1.0) {
+            nextFunction = ValidFunction(ReadRegDword(store, kLocationKey, u"NewFunction", 0));
+            result.startedAtNextLocation =
+                settings.app.RandomFunction || nextFunction == settings.location.Function;
+          }
+          WriteRegDword(store, kLocationKey, u"UserMoved", 0);
+        } else if (result.startedAtNextLocation &&
+                   (entry.name == u"NewAValue" || entry.name == u"NewBValue" ||
+                    entry.name == u"NewRotate")) {
+          LoadCatalogueEntry(store, entry, settings);
+        }
+        continue;
+      case LoadRule::Read:
+        break;
+    }
+    if (entry.subkey == kLocationKey && entry.name == u"Zoom") {
+      settings.location.Zoom = ReadZoom(store, u"Zoom");
+    } else {
+      LoadCatalogueEntry(store, entry, settings);
+    }
+    if (entry.subkey == kLocationKey && entry.name == u"Rotate") {
+      // The view is read; a run that starts at the next location replaces it.
+      settings.location.Julia = false;
+      if (result.startedAtNextLocation) {
+        settings.location.Zoom = nextZoom;
+        settings.location.Function = nextFunction;
+      }
+    }
+    if (entry.name == u"DoHLS" && steps != nullptr && steps->palette != nullptr &&
+        settings.palette.MainOffset == kUnsetPaletteMarker) {
+      steps->palette->GenerateUnset(settings);
+    }
+  }
+  return result;
+}
+
+bool HandOverNextLocation(SettingsStore& store, const Settings& settings,
+                          NextLocationSource& source) {
+  NextLocation next;
+  const int wanted = settings.app.RandomFunction ? -1 : settings.location.Function;
+  if (!source.TakeNextLocation(wanted, next)) return false;
+  WriteRegDouble(store, kLocationKey, u"NewAValue", next.AValue);
+  WriteRegDouble(store, kLocationKey, u"NewBValue", next.BValue);
+  WriteRegDouble(store, kLocationKey, u"NewRotate", 0.0);
+  WriteRegDouble(store, kLocationKey, u"NewZoom", next.Zoom);
+  WriteRegDword(store, kLocationKey, u"NewFunction", static_cast<std::uint32_t>(next.Function));
+  return true;
+}
+
+void StoreAllSettings(SettingsStore& store, const Settings& settings, RunKind kind,
+                      bool dialogRan, double zoomDivisor, NextLocationSource* source) {
+  SettingsBatch batch(store);
+  if (source != nullptr && kind != RunKind::Configuration) {
+    HandOverNextLocation(store, settings, *source);
+  }
+  for (const CatalogueEntry& entry : SettingsCatalogue()) {
+    bool write = false;
+    switch (entry.save) {
+      case SaveRule::EveryExit:
+        write = true;
+        break;
+      case SaveRule::NotAfterPreview:
+        write = kind != RunKind::Preview;
+        break;
+      case SaveRule::AfterDialog:
+        write = kind != RunKind::Preview && dialogRan;
+        break;
+      case SaveRule::HandOver:
+      case SaveRule::Never:
+        break;
+    }
+    if (!write) continue;
+    if (entry.subkey == kLocationKey && entry.name == u"Zoom") {
+      const double zoom = settings.location.Zoom;
+      WriteRegDouble(store, kLocationKey, u"Zoom", zoom == -1.0 ? zoom : zoom / zoomDivisor);
+      continue;
+    }
+    StoreCatalogueEntry(store, entry, settings);
+  }
+}

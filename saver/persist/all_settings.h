@@ -1,0 +1,53 @@
+#pragma once
+#include <functional>
+
+#include "persist/next_location.h"
+#include "persist/palette_link.h"
+#include "persist/settings.h"
+#include "persist/settings_store.h"
+
+// How the process was started, as far as saving goes.
+enum class RunKind {
+  Configuration,  // the settings dialog is shown
+  Preview,        // drawn inside the host's preview window
+  Other,          // the full-screen saver
+};
+
+struct SettingsLoadSteps {
+  // Runs between the view and the palette: the shell applies the zoom
+  // divisor or picks the default view, and reseeds the random generator.
+  std::function<void(Settings&)> afterLocation;
+  // Asked for a new palette when none was ever stored.
+  PaletteLink* palette = nullptr;
+};
+
+struct SettingsLoadResult {
+  bool startedAtNextLocation = false;
+};
+
+// Loads the whole catalogue in its order. In runs other than configuration
+// runs the next-location rule decides whether the run starts at the location
+// handed over by the previous run, and writes UserMoved = 0 unless the
+// previous run ended with the user having moved the view.
+//
+// Loaded values are used as stored (no range checks), with these exceptions,
+// which keep a damaged store from breaking the program: Function, NewFunction
+// and Resolution outside 0..7 load as their default 0; a stored Zoom or
+// NewZoom that is NaN counts as missing (-1). The view's Julia mode always
+// starts off, and this run's UserMoved flag starts false.
+SettingsLoadResult LoadAllSettings(SettingsStore& store, Settings& settings, RunKind kind,
+                                   const SettingsLoadSteps* steps);
+
+// Writes NewAValue, NewBValue, NewRotate = 0, NewZoom and NewFunction for a
+// location the source hands over (of the current function, or of any
+// function when RandomFunction is on). False when it had none.
+bool HandOverNextLocation(SettingsStore& store, const Settings& settings,
+                          NextLocationSource& source);
+
+// Saves at exit, as one batch: the hand-over (when a source is given and this
+// is not a configuration run), then the values saved at every exit, then
+// unless this was a preview run those saved with N, and the C values only
+// when the settings dialog ran. Zoom is divided by zoomDivisor, except that
+// -1 is written as it is. Failed writes are ignored.
+void StoreAllSettings(SettingsStore& store, const Settings& settings, RunKind kind,
+                      bool dialogRan, double zoomDivisor, NextLocationSource* source);

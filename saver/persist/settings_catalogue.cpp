@@ -1,0 +1,364 @@
+#include "persist/settings_catalogue.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "persist/log_slider.h"
+
+namespace {
+
+using S = Settings;
+using L = FractalLocation;
+using R = RenderSettings;
+using T = TextureSettings;
+using P = PaletteValues;
+using C = ColourValues;
+using A = AppSettings;
+
+constexpr ValueKind kDword = ValueKind::Dword;
+constexpr ValueKind kFlag = ValueKind::Flag;
+constexpr ValueKind kReal = ValueKind::Real;
+constexpr SaveRule kA = SaveRule::EveryExit;
+constexpr SaveRule kN = SaveRule::NotAfterPreview;
+constexpr SaveRule kC = SaveRule::AfterDialog;
+constexpr SaveRule kQ = SaveRule::HandOver;
+constexpr SaveRule kNever = SaveRule::Never;
+
+// A palette parameter: defaults to the palette's own value, saved with N.
+#define KIV_PALETTE_REAL(NAME) \
+  {.name = u## #NAME, .subkey = kColorKey, .kind = kReal, .from = DefaultRule::Current, \
+   .field = Field<&S::palette, &P::NAME>()}
+#define KIV_TEXTURE_SINGLE(NAME, KEY, DEFAULT) \
+  {.name = KEY, .subkey = kTextureKey, .kind = kReal, .single = true, .fallback = DEFAULT, \
+   .field = Field<&S::texture, &T::NAME>()}
+
+constexpr CatalogueEntry kCatalogue[] = {
+    // The view. Loaded first: the next-location rule runs between Function
+    // and Zoom, and the Julia constant defaults to the loaded reference point.
+    {.name = u"RandomFunction", .subkey = kLocationKey, .kind = kFlag, .fallback = 1, .save = kA,
+     .field = Field<&S::app, &A::RandomFunction>()},
+    {.name = u"Function", .subkey = kLocationKey, .kind = kDword, .fallback = 0, .save = kA,
+     .low = 0, .high = 7, .tableIndex = true, .field = Field<&S::location, &L::Function>()},
+    {.name = u"UserMoved", .subkey = kLocationKey, .kind = kFlag, .fallback = 0, .save = kA,
+     .load = LoadRule::HandOver, .field = Field<&S::app, &A::UserMoved>()},
+    {.name = u"Zoom", .subkey = kLocationKey, .kind = kReal, .fallback = -1, .save = kA,
+     .field = Field<&S::location, &L::Zoom>()},
+    {.name = u"AValue", .subkey = kLocationKey, .kind = kReal, .fallback = -2.0, .save = kA,
+     .field = Field<&S::location, &L::AValue>()},
+    {.name = u"BValue", .subkey = kLocationKey, .kind = kReal, .fallback = -1.15, .save = kA,
+     .field = Field<&S::location, &L::BValue>()},
+    {.name = u"Julia", .subkey = kLocationKey, .kind = kFlag, .fallback = 0, .save = kA,
+     .field = Field<&S::location, &L::Julia>()},
+    {.name = u"Rotate", .subkey = kLocationKey, .kind = kReal, .fallback = 0.0, .save = kA,
+     .field = Field<&S::location, &L::Rotate>()},
+    {.name = u"xJulia", .subkey = kLocationKey, .kind = kReal, .from = DefaultRule::LoadedAValue,
+     .save = kA, .field = Field<&S::location, &L::xJulia>()},
+    {.name = u"yJulia", .subkey = kLocationKey, .kind = kReal, .from = DefaultRule::LoadedBValue,
+     .save = kA, .field = Field<&S::location, &L::yJulia>()},
+    // The next location, read by the next-location rule, written by the hand-over.
+    {.name = u"NewZoom", .subkey = kLocationKey, .kind = kReal, .fallback = -1, .save = kQ,
+     .load = LoadRule::HandOver, .field = Field<&S::location, &L::Zoom>()},
+    {.name = u"NewFunction", .subkey = kLocationKey, .kind = kDword, .fallback = 0, .save = kQ,
+     .load = LoadRule::HandOver, .low = 0, .high = 7, .tableIndex = true,
+     .field = Field<&S::location, &L::Function>()},
+    {.name = u"NewAValue", .subkey = kLocationKey, .kind = kReal,
+     .from = DefaultRule::LoadedAValue, .save = kQ, .load = LoadRule::HandOver,
+     .field = Field<&S::location, &L::AValue>()},
+    {.name = u"NewBValue", .subkey = kLocationKey, .kind = kReal,
+     .from = DefaultRule::LoadedBValue, .save = kQ, .load = LoadRule::HandOver,
+     .field = Field<&S::location, &L::BValue>()},
+    {.name = u"NewRotate", .subkey = kLocationKey, .kind = kReal,
+     .from = DefaultRule::LoadedRotate, .save = kQ, .load = LoadRule::HandOver,
+     .field = Field<&S::location, &L::Rotate>()},
+
+    // The palette, in the order it loads its parameters.
+    KIV_PALETTE_REAL(MainOffset),
+    KIV_PALETTE_REAL(OffsetR),
+    KIV_PALETTE_REAL(OffsetG),
+    KIV_PALETTE_REAL(OffsetB),
+    KIV_PALETTE_REAL(ColorR),
+    KIV_PALETTE_REAL(ColorG),
+    KIV_PALETTE_REAL(ColorB),
+    KIV_PALETTE_REAL(ThetaR),
+    KIV_PALETTE_REAL(ThetaG),
+    KIV_PALETTE_REAL(ThetaB),
+    KIV_PALETTE_REAL(ColorPowR),
+    KIV_PALETTE_REAL(ColorPowG),
+    KIV_PALETTE_REAL(ColorPowB),
+    KIV_PALETTE_REAL(ContrastR),
+    KIV_PALETTE_REAL(ContrastG),
+    KIV_PALETTE_REAL(ContrastB),
+    KIV_PALETTE_REAL(BrightnessR),
+    KIV_PALETTE_REAL(BrightnessG),
+    KIV_PALETTE_REAL(BrightnessB),
+    {.name = u"ColorPowAll", .subkey = kColorKey, .kind = kReal, .from = DefaultRule::MeanColorPow,
+     .field = Field<&S::palette, &P::ColorPowAll>()},
+    {.name = u"DoHLS", .subkey = kColorKey, .kind = kDword, .from = DefaultRule::Current,
+     .field = Field<&S::palette, &P::DoHLS>()},
+    {.name = u"SplitAt", .subkey = kColorKey, .kind = kDword, .fallback = 0,
+     .load = LoadRule::StartValue, .field = Field<&S::palette, &P::SplitAt>()},
+    {.name = u"SplitSkip", .subkey = kColorKey, .kind = kReal, .fallback = 0,
+     .load = LoadRule::StartValue, .field = Field<&S::palette, &P::SplitSkip>()},
+
+    {.name = u"Limit", .subkey = kLocationKey, .kind = kDword, .fallback = 128,
+     .field = Field<&S::location, &L::Limit>()},
+    {.name = u"DDouble", .subkey = kLocationKey, .kind = kDword, .fallback = 0,
+     .load = LoadRule::StartValue, .field = Field<&S::location, &L::DDouble>()},
+
+    {.name = u"AntialiasLevel", .subkey = kOptionsKey, .kind = kDword, .fallback = 16, .low = 2,
+     .high = 32, .field = Field<&S::render, &R::AntialiasLevel>()},
+    {.name = u"AntialiasOn", .subkey = kOptionsKey, .kind = kFlag, .fallback = 1,
+     .field = Field<&S::render, &R::AntialiasOn>()},
+    {.name = u"BlackBlending", .subkey = kOptionsKey, .kind = kReal, .fallback = 0.4,
+     .field = Field<&S::colour, &C::BlackBlending>()},
+    {.name = u"IterationRange", .subkey = kOptionsKey, .kind = kDword, .fallback = 900,
+     .low = 100, .high = 4000, .field = Field<&S::render, &R::IterationRange>()},
+    {.name = u"MaxIterations", .subkey = kOptionsKey, .kind = kDword, .fallback = 1000000,
+     .field = Field<&S::render, &R::MaxIterations>()},
+    {.name = u"Resolution", .subkey = kOptionsKey, .kind = kDword, .fallback = 0, .low = 0,
+     .high = 7, .tableIndex = true, .field = Field<&S::app, &A::Resolution>()},
+    {.name = u"SlideTime", .subkey = kOptionsKey, .kind = kDword, .fallback = 50000, .save = kC,
+     .field = Field<&S::app, &A::SlideTime>()},
+    {.name = u"SlowdownAfter", .subkey = kOptionsKey, .kind = kDword, .fallback = 3600,
+     .save = kC, .low = 0, .high = 59940, .field = Field<&S::app, &A::SlowdownAfter>()},
+    {.name = u"SlideTimeF", .subkey = kOptionsKey, .kind = kDword, .fallback = 10000, .save = kC,
+     .low = 500, .high = 10000, .field = Field<&S::app, &A::SlideTimeF>()},
+    {.name = u"SlideZooms", .subkey = kOptionsKey, .kind = kDword, .fallback = 4, .save = kC,
+     .low = 2, .high = 33, .field = Field<&S::app, &A::SlideZooms>()},
+    {.name = u"LetFinish", .subkey = kOptionsKey, .kind = kFlag, .fallback = 1,
+     .field = Field<&S::app, &A::LetFinish>()},
+    {.name = u"JuliaZooms", .subkey = kOptionsKey, .kind = kFlag, .fallback = 1,
+     .field = Field<&S::app, &A::JuliaZooms>()},
+    {.name = u"CPU", .subkey = kOptionsKey, .kind = kDword, .fallback = 97, .low = 5,
+     .high = 100, .field = Field<&S::app, &A::CPU>()},
+
+    {.name = u"BackShading", .subkey = kColorKey, .kind = kReal, .single = true,
+     .fallback = 0.25, .field = Field<&S::colour, &C::BackShading>()},
+    {.name = u"Gamma", .subkey = kColorKey, .kind = kReal, .fallback = 1.6,
+     .field = Field<&S::palette, &P::Gamma>()},
+    {.name = u"AutoStretch", .subkey = kColorKey, .kind = kFlag, .fallback = 0,
+     .field = Field<&S::colour, &C::AutoStretch>()},
+    {.name = u"Random", .subkey = kColorKey, .kind = kReal, .fallback = 50,
+     .from = DefaultRule::Slider, .low = 25, .high = 500, .field = Field<&S::app, &A::Random>()},
+    {.name = u"Smoothing", .subkey = kColorKey, .kind = kDword, .fallback = 0,
+     .load = LoadRule::StartValue, .field = Field<&S::render, &R::Smoothing>()},
+    {.name = u"NewSmoothing", .subkey = kColorKey, .kind = kDword, .fallback = 1,
+     .load = LoadRule::StartValue, .field = Field<&S::render, &R::NewSmoothing>()},
+    {.name = u"Enhance", .subkey = kColorKey, .kind = kDword, .fallback = 0,
+     .field = Field<&S::colour, &C::Enhance>()},
+
+    {.name = u"RotateLight", .subkey = kTextureKey, .kind = kReal, .fallback = 0.0,
+     .field = Field<&S::texture, &T::RotateLight>()},
+    {.name = u"NumLights", .subkey = kTextureKey, .kind = kDword, .fallback = 2,
+     .field = Field<&S::texture, &T::NumLights>()},
+    {.name = u"Shape", .subkey = kTextureKey, .kind = kDword, .fallback = 3,
+     .field = Field<&S::texture, &T::Shape>()},
+    KIV_TEXTURE_SINGLE(StrawLength, u"StrawLength", 7.0),
+    KIV_TEXTURE_SINGLE(Order, u"Order", 0.5),
+    {.name = u"Solids", .subkey = kTextureKey, .kind = kFlag, .fallback = 0,
+     .field = Field<&S::texture, &T::Solids>()},
+    {.name = u"HalfShift", .subkey = kTextureKey, .kind = kFlag, .fallback = 0,
+     .field = Field<&S::texture, &T::HalfShift>()},
+    {.name = u"Texture", .subkey = kColorKey, .kind = kFlag, .fallback = 1,
+     .field = Field<&S::texture, &T::Texture>()},
+    {.name = u"3DLook", .subkey = kTextureKey, .kind = kFlag, .fallback = 1,
+     .field = Field<&S::texture, &T::Look3D>()},
+    {.name = u"3DLight", .subkey = kTextureKey, .kind = kFlag, .fallback = 1,
+     .field = Field<&S::texture, &T::Light3D>()},
+    KIV_TEXTURE_SINGLE(SkinnyLo, u"SkinnyLo", -0.8),
+    KIV_TEXTURE_SINGLE(SkinnyHi, u"SkinnyHi", 4.5),
+    KIV_TEXTURE_SINGLE(Shadow, u"Shadow", 0.5),
+    KIV_TEXTURE_SINGLE(ContrastLo, u"ContrastLo", 1.0),
+    KIV_TEXTURE_SINGLE(ContrastHi, u"ContrastHi", 0.85),
+    {.name = u"ContrastMax", .subkey = kTextureKey, .kind = kReal, .single = true,
+     .fallback = 0.5, .low = 0, .high = 1, .field = Field<&S::texture, &T::ContrastMax>()},
+    KIV_TEXTURE_SINGLE(ContrastPow, u"ContrastPow", 3.0),
+    KIV_TEXTURE_SINGLE(ShapeSize, u"ShapeSize", 1.0),
+    KIV_TEXTURE_SINGLE(FlatSize, u"FlatSize", 0.1),
+    KIV_TEXTURE_SINGLE(BumpOut, u"BumpOut", 0.85),
+    {.name = u"LightX", .subkey = kTextureKey, .kind = kReal, .fallback = -3.0,
+     .field = Field<&S::texture, &T::LightX>()},
+    {.name = u"LightY", .subkey = kTextureKey, .kind = kReal, .fallback = -4.5,
+     .field = Field<&S::texture, &T::LightY>()},
+
+    {.name = u"Maximize", .subkey = kColorKey, .kind = kFlag, .fallback = 0,
+     .field = Field<&S::app, &A::Maximize>()},
+    {.name = u"RotateSpeed", .subkey = kColorKey, .kind = kReal, .fallback = 50,
+     .from = DefaultRule::Slider, .low = 0.1, .high = 10,
+     .field = Field<&S::app, &A::RotateSpeed>()},
+    {.name = u"Background", .subkey = kColorKey, .kind = kDword, .fallback = 0, .save = kNever,
+     .field = Field<&S::colour, &C::Background>()},
+    {.name = u"SaveSettings", .subkey = kOptionsKey, .kind = kFlag, .fallback = 1,
+     .field = Field<&S::app, &A::SaveSettings>()},
+    {.name = u"Custom", .subkey = kColorKey, .kind = ValueKind::Binary,
+     .field = Field<&S::app, &A::Custom>()},
+
+    // Image export reads and writes these itself when it needs them.
+    {.name = u"AutoSaveDir", .subkey = kOptionsKey, .kind = ValueKind::String, .save = kNever,
+     .load = LoadRule::OnDemand, .high = 254, .field = Field<&S::app, &A::AutoSaveDir>()},
+    {.name = u"AutoSavePrefix", .subkey = kOptionsKey, .kind = ValueKind::String,
+     .save = kNever, .load = LoadRule::OnDemand, .high = 63,
+     .field = Field<&S::app, &A::AutoSavePrefix>()},
+    {.name = u"NextIndex", .subkey = kOptionsKey, .kind = kDword, .fallback = 1, .save = kNever,
+     .load = LoadRule::OnDemand, .field = Field<&S::app, &A::NextIndex>()},
+};
+
+#undef KIV_PALETTE_REAL
+#undef KIV_TEXTURE_SINGLE
+
+template <typename V>
+V& At(const CatalogueEntry& entry, Settings& settings) {
+  return *static_cast<V*>(entry.field.address(settings));
+}
+
+// The default of a numeric row, given what has been loaded so far.
+double NumericDefault(const CatalogueEntry& entry, Settings& settings) {
+  switch (entry.from) {
+    case DefaultRule::Fixed:
+      return entry.fallback;
+    case DefaultRule::Current:
+      switch (entry.field.type) {
+        case FieldType::Int:
+          return At<int>(entry, settings);
+        case FieldType::Bool:
+          return At<bool>(entry, settings) ? 1 : 0;
+        case FieldType::Double:
+          return At<double>(entry, settings);
+        case FieldType::Float:
+          return At<float>(entry, settings);
+        case FieldType::Text:
+        case FieldType::Block:
+          return 0;
+      }
+      return 0;
+    case DefaultRule::LoadedAValue:
+      return settings.location.AValue;
+    case DefaultRule::LoadedBValue:
+      return settings.location.BValue;
+    case DefaultRule::LoadedRotate:
+      return settings.location.Rotate;
+    case DefaultRule::MeanColorPow: {
+      const PaletteValues& p = settings.palette;
+      return (p.ColorPowR + p.ColorPowG + p.ColorPowB) / 3.0;
+    }
+    case DefaultRule::Slider:
+      return LogSlider(entry.fallback, entry.low, entry.high, false);
+  }
+  return entry.fallback;
+}
+
+void SetNumber(const CatalogueEntry& entry, Settings& settings, double real, std::int32_t integer,
+               bool useInteger) {
+  switch (entry.field.type) {
+    case FieldType::Int:
+      if (entry.tableIndex && (integer < 0 || integer > 7)) {
+        integer = static_cast<std::int32_t>(entry.fallback);
+      }
+      At<int>(entry, settings) = useInteger ? integer : static_cast<int>(real);
+      break;
+    case FieldType::Bool:
+      At<bool>(entry, settings) = useInteger ? integer != 0 : real != 0;
+      break;
+    case FieldType::Double:
+      At<double>(entry, settings) = useInteger ? integer : real;
+      break;
+    case FieldType::Float:
+      At<float>(entry, settings) = static_cast<float>(useInteger ? integer : real);
+      break;
+    case FieldType::Text:
+    case FieldType::Block:
+      break;
+  }
+}
+
+}  // namespace
+
+std::span<const CatalogueEntry> SettingsCatalogue() { return kCatalogue; }
+
+const CatalogueEntry* FindCatalogueEntry(std::u16string_view subkey, std::u16string_view name) {
+  for (const CatalogueEntry& entry : kCatalogue) {
+    if (entry.subkey == subkey && entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+void LoadCatalogueEntry(SettingsStore& store, const CatalogueEntry& entry, Settings& settings) {
+  switch (entry.kind) {
+    case ValueKind::Dword:
+    case ValueKind::Flag: {
+      const double fallback = NumericDefault(entry, settings);
+      const std::uint32_t raw = ReadRegDword(store, entry.subkey, entry.name,
+                                             static_cast<std::uint32_t>(static_cast<std::int64_t>(fallback)));
+      SetNumber(entry, settings, 0, static_cast<std::int32_t>(raw), true);
+      break;
+    }
+    case ValueKind::Real: {
+      const double value =
+          ReadRegDouble(store, entry.subkey, entry.name, NumericDefault(entry, settings));
+      SetNumber(entry, settings, value, 0, false);
+      break;
+    }
+    case ValueKind::String: {
+      std::u16string& text = At<std::u16string>(entry, settings);
+      text = ReadRegString(store, entry.subkey, entry.name, static_cast<std::size_t>(entry.high),
+                           text);
+      break;
+    }
+    case ValueKind::Binary: {
+      CustomBlock& block = At<CustomBlock>(entry, settings);
+      block.fill(0);
+      std::uint32_t size = static_cast<std::uint32_t>(block.size());
+      store.ReadRegValue(entry.subkey, entry.name, block.data(), size);
+      break;
+    }
+  }
+}
+
+void ResetCatalogueEntry(const CatalogueEntry& entry, Settings& settings) {
+  switch (entry.kind) {
+    case ValueKind::Dword:
+    case ValueKind::Flag:
+      SetNumber(entry, settings, 0, static_cast<std::int32_t>(NumericDefault(entry, settings)),
+                true);
+      break;
+    case ValueKind::Real:
+      SetNumber(entry, settings, NumericDefault(entry, settings), 0, false);
+      break;
+    case ValueKind::String:
+    case ValueKind::Binary:
+      break;
+  }
+}
+
+bool StoreCatalogueEntry(SettingsStore& store, const CatalogueEntry& entry,
+                         const Settings& constSettings) {
+  // The accessors take a mutable object; nothing is written through them here.
+  Settings& settings = const_cast<Settings&>(constSettings);
+  switch (entry.kind) {
+    case ValueKind::Dword:
+    case ValueKind::Flag: {
+      std::uint32_t value = 0;
+      if (entry.field.type == FieldType::Bool) {
+        value = At<bool>(entry, settings) ? 1 : 0;
+      } else {
+        value = static_cast<std::uint32_t>(At<int>(entry, settings));
+      }
+      return WriteRegDword(store, entry.subkey, entry.name, value);
+    }
+    case ValueKind::Real: {
+      const double value = entry.field.type == FieldType::Float
+                               ? static_cast<double>(At<float>(entry, settings))
+                               : At<double>(entry, settings);
+      return WriteRegDouble(store, entry.subkey, entry.name, value);
+    }
+    case ValueKind::String:
+      return WriteRegString(store, entry.subkey, entry.name,
+                            At<std::u16string>(entry, settings));
+    case ValueKind::Binary: {
+      const CustomBlock& block = At<CustomBlock>(entry, settings);
+      return store.WriteRegValue(entry.subkey, entry.name, block.data(), kKindBinary,
+                                 static_cast<std::uint32_t>(block.size()));
+    }
+  }
+  return false;
+}
