@@ -10,10 +10,9 @@
 
 namespace {
 
-struct CountingPalette : PaletteLink {
+struct CountingColouring : ColouringReset {
   int rebuilds = 0;
-  void GenerateUnset(Settings&) override {}
-  void Rebuild(const Settings&) override { ++rebuilds; }
+  void ResetColouring() override { ++rebuilds; }
 };
 
 }  // namespace
@@ -23,10 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string text =
       DecodeTextBytes(std::string_view(reinterpret_cast<const char*>(data), size));
   Settings settings;
-  CountingPalette palette;
+  CountingColouring palette;
   const std::u16string_view view = text;
   if (!ReadLocationText(settings, nullptr, &view, &palette)) __builtin_trap();
-  if (palette.rebuilds != 1) __builtin_trap();
+  if (palette.rebuilds != 1 || !settings.palette.dirty) __builtin_trap();
+  if (settings.palette.table[0] != settings.colour.Background) __builtin_trap();
   const FractalLocation& l = settings.location;
   if (!(l.Zoom >= kMinZoom && l.Zoom <= kMaxZoom)) __builtin_trap();
   if (l.Function < 0 || l.Function > 7 || l.DDouble != 0) __builtin_trap();
