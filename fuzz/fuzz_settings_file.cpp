@@ -23,8 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SharedRandom random;
   SettingsLoadSteps steps;
   steps.random = &random;
+  static Settings settings;
   for (RunKind kind : {RunKind::Configuration, RunKind::Other}) {
-    Settings settings;
+    settings.location = {};
+    settings.colour = {};
+    settings.palette = Palette(16);  // short: generation only draws parameters
     LoadAllSettings(store, settings, kind, &steps);
     if (settings.location.Function < 0 || settings.location.Function > 7) __builtin_trap();
     if (settings.app.Resolution < 0 || settings.app.Resolution > 7) __builtin_trap();

@@ -18,6 +18,18 @@ int ValidFunction(std::uint32_t code) { return code <= 7 ? static_cast<int>(code
 
 }  // namespace
 
+RunKind RunKindFor(RunMode mode) {
+  switch (mode) {
+    case RunMode::Configure:
+      return RunKind::Configuration;
+    case RunMode::Embedded:
+      return RunKind::Preview;
+    case RunMode::Saver:
+      return RunKind::Other;
+  }
+  return RunKind::Other;
+}
+
 SettingsLoadResult LoadAllSettings(SettingsStore& store, Settings& settings, RunKind kind,
                                    const SettingsLoadSteps* steps) {
   SettingsLoadResult result;

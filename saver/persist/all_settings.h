@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 
+#include "app/run_mode.h"
 #include "persist/next_location.h"
 #include "persist/settings.h"
 #include "persist/settings_store.h"
@@ -11,6 +12,9 @@ enum class RunKind {
   Preview,        // drawn inside the host's preview window
   Other,          // the full-screen saver
 };
+
+// Configure -> configuration run, Embedded -> preview run, Saver -> other.
+RunKind RunKindFor(RunMode mode);
 
 struct SettingsLoadSteps {
   // Runs between the view and the palette: the shell applies the zoom
