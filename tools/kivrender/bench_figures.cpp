@@ -1,0 +1,52 @@
+#include "bench_figures.h"
+
+#include <algorithm>
+#include <cstdio>
+
+BenchFigures ComputeBenchFigures(std::vector<double> frameMs, std::int64_t pixels,
+                                 std::int64_t iterationsPerFrame, double peakMegabytes) {
+  BenchFigures f;
+  f.peakMegabytes = peakMegabytes;
+  if (frameMs.empty()) return f;
+  std::sort(frameMs.begin(), frameMs.end());
+  const std::size_t n = frameMs.size();
+  f.medianMs = n % 2 ? frameMs[n / 2] : (frameMs[n / 2 - 1] + frameMs[n / 2]) / 2.0;
+  f.minMs = frameMs.front();
+  if (f.medianMs > 0.0) {
+    f.megapixelsPerSecond = static_cast<double>(pixels) / 1e6 / (f.medianMs / 1000.0);
+    f.gigaIterationsPerSecond =
+        static_cast<double>(iterationsPerFrame) / 1e9 / (f.medianMs / 1000.0);
+  }
+  return f;
+}
+
+namespace {
+
+std::string Row(const std::string& label, const BenchFigures& f) {
+  char line[160];
+  std::snprintf(line, sizeof line, "%-22s %10.1f %10.1f %10.2f %10.3f %10.1f\n", label.c_str(),
+                f.medianMs, f.minMs, f.megapixelsPerSecond, f.gigaIterationsPerSecond,
+                f.peakMegabytes);
+  return line;
+}
+
+double Ratio(double a, double b) { return b > 0.0 ? a / b : 0.0; }
+
+}  // namespace
+
+std::string FormatBenchTable(const std::string& firstLabel, const BenchFigures& first,
+                             const std::string& secondLabel, const BenchFigures& second) {
+  std::string table;
+  char line[160];
+  std::snprintf(line, sizeof line, "%-22s %10s %10s %10s %10s %10s\n", "", "median ms", "min ms",
+                "Mpixel/s", "Giter/s", "peak MB");
+  table += line;
+  table += Row(firstLabel, first);
+  table += Row(secondLabel, second);
+  std::snprintf(line, sizeof line, "%-22s %10.2f %10.2f %10.2f %10.2f\n", "ratio",
+                Ratio(second.medianMs, first.medianMs), Ratio(second.minMs, first.minMs),
+                Ratio(first.megapixelsPerSecond, second.megapixelsPerSecond),
+                Ratio(first.gigaIterationsPerSecond, second.gigaIterationsPerSecond));
+  table += line;
+  return table;
+}

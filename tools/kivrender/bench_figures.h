@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What --bench measures over N renders of one frame.
+struct BenchFigures {
+  double medianMs = 0.0;
+  double minMs = 0.0;
+  double megapixelsPerSecond = 0.0;   // picture pixels / median time
+  double gigaIterationsPerSecond = 0.0;  // kernel iterations of one frame / median time
+  double peakMegabytes = 0.0;
+};
+
+// Median (mean of the middle two for an even count) and minimum of the
+// frame times, and the rates derived from the median.
+BenchFigures ComputeBenchFigures(std::vector<double> frameMs, std::int64_t pixels,
+                                 std::int64_t iterationsPerFrame, double peakMegabytes);
+
+// The table printed by --bench: one row per configuration and the ratio of
+// the first to the second (speed-up of the default over forced scalar).
+std::string FormatBenchTable(const std::string& firstLabel, const BenchFigures& first,
+                             const std::string& secondLabel, const BenchFigures& second);
+
+// Largest resident set of this process so far, in megabytes (platform code).
+double PeakMemoryMegabytes();

@@ -1,0 +1,109 @@
+#include "frame_render.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "colour/blend_table.h"
+#include "colour/colourizer.h"
+#include "colour/display_state.h"
+#include "colour/job_runner.h"
+#include "colour/refinement_pass.h"
+#include "engine/frame_renderer.h"
+#include "engine/kernel_mode.h"
+#include "engine/render_host.h"
+#include "engine/shade_statistics.h"
+#include "engine/worker_pool.h"
+#include "frame_progress.h"
+#include "scene_palette.h"
+
+namespace {
+
+// A headless host: nothing to repaint, colouring happens once at the end.
+class ToolRenderHost final : public RenderHost {};
+
+// Colours with the fine 16-bit path in one pass over all rows, as the saver
+// colours the picture it saves: the range is measured over the finished
+// planes and the dithering error runs on from row to row.
+void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, FramePicture& out) {
+  const Settings& s = scene.settings;
+  const ColourSettings colour = ColourSettingsOf(s);
+  DisplayState display;
+  display.planes = &planes;
+  display.palette = &scene.palette;
+  display.colour = &colour;
+  display.render = &s.render;
+  display.texture = &s.texture;
+  display.limit = s.location.Limit;
+  BuildBlendTable(display.blendTable, colour.BlackBlending);
+  scene.palette.SetBackground(colour.Background);
+  display.frameImage.Resize(planes.width, planes.height);
+
+  // The band-distance refinement runs after a finished frame when Smoothing
+  // is on; the saved picture is then the refined one.
+  ThreadJobRunner runner(threads);
+  if (s.render.Smoothing != 0) {
+    display.renderPool = &runner;
+    display.renderJobs = threads;
+    display.refinedImage.Resize(planes.width, planes.height);
+    ColourFinalPicture(display, true);
+    std::int64_t now = 0;
+    while (RefineTick(display, now)) now += 1000;
+  }
+
+  display.fineColouring = 1;
+  ColourRequest request;
+  request.recompute = true;
+  {
+    std::lock_guard<std::mutex> hold(display.frameImage.lock);
+    ColourRows(display, display.frameImage, request, -1, -1, /*noText=*/true);
+  }
+  out.width = display.frameImage.width;
+  out.height = display.frameImage.height;
+  out.stride = display.frameImage.stride;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(display.frameImage.pixels.data());
+  out.pixels.assign(bytes, bytes + static_cast<std::size_t>(out.stride) * out.height);
+}
+
+int ThreadsFor(const FrameRequest& request) {
+  if (request.threads > 0) return std::min(request.threads, WorkerPool::kMaxWorkers);
+  const unsigned hw = std::thread::hardware_concurrency();
+  return std::clamp(static_cast<int>(hw), 1, WorkerPool::kMaxWorkers);
+}
+
+}  // namespace
+
+FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const ProgressReport& progress) {
+  FrameResult result;
+  const auto start = std::chrono::steady_clock::now();
+  auto seconds = [&start] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+
+  SetKernelMode(request.scalar ? KernelMode::Scalar : KernelMode::Auto);
+  const int threads = ThreadsFor(request);
+  WorkerPool pool;
+  pool.SetCount(threads);
+  pool.Start();
+  ToolRenderHost host;
+  PixelBuffers planes;
+  planes.Resize(request.size.width, request.size.height);
+  {
+    Settings& s = scene.settings;
+    FrameRenderer renderer(s.location, request.referenceHeight, s.render, s.texture, pool, host,
+                           std::max(2, threads));
+    renderer.SetPlanes(&planes);
+    // Every pass runs to its end in one tick: bands then never hand work to
+    // each other halfway, so the picture does not depend on timing.
+    renderer.SetUnlimitedSlices(true);
+    renderer.StartFrame();
+    while (renderer.FrameActive()) {
+      renderer.RenderTick(0);
+      if (progress) progress(SnapshotOf(renderer, s.render.AntialiasOn, seconds()));
+    }
+  }
+  pool.StopAll();
+  ColourForExport(scene, planes, threads, result.picture);
+  return result;
+}

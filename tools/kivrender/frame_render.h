@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "persist/bmp_file.h"
+#include "progress_bar.h"
+#include "render_options.h"
+#include "scene.h"
+
+// A finished 32-bit picture laid out as the saver's FrameImage: rows
+// bottom-up, bytes blue, green, red, unused.
+struct FramePicture {
+  int width = 0;
+  int height = 0;
+  int stride = 0;
+  std::vector<std::uint8_t> pixels;
+  BottomUpRows Rows() const { return {width, height, stride, pixels.data()}; }
+};
+
+struct FrameRequest {
+  PictureSize size;
+  double referenceHeight = kSaverReferenceHeight;
+  int threads = 0;  // 0: one per processor
+  bool scalar = false;
+};
+
+struct FrameResult {
+  FramePicture picture;
+  std::int64_t kernelIterations = 0;  // iterations the kernels ran for this frame
+};
+
+using ProgressReport = std::function<void(const ProgressSnapshot&)>;
+
+// Renders the scene to completion and colours it. The scene's Limit is the
+// adapted limit afterwards.
+FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const ProgressReport& progress);

@@ -1,0 +1,228 @@
+#include "kivrender_run.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ostream>
+#include <string>
+
+#include "bench_figures.h"
+#include "byte_file.h"
+#include "frame_render.h"
+#include "image_encoder.h"
+#include "location_io.h"
+#include "memory_budget.h"
+#include "palette_seed.h"
+#include "progress_bar.h"
+#include "render_options.h"
+#include "staged_file.h"
+
+namespace {
+
+int Fail(std::ostream& err, ExitCode code, const std::string& message) {
+  err << "kivrender: " << message << '\n';
+  return ToInt(code);
+}
+
+std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+// Can a file be created in the output's folder? Checked before rendering so a
+// long render is not wasted on a folder that cannot take the result.
+bool CanCreateBeside(const std::filesystem::path& finalPath) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(finalPath, ec)) return false;
+  const StagedFile probe = StageFile(finalPath);
+  if (probe.temporaryPath.empty()) return false;
+  const bool ok = WriteByteFile(probe.temporaryPath, {});
+  DiscardStagedFile(probe);
+  return ok;
+}
+
+double ReferenceHeightFor(const RenderOptions& o) {
+  if (!o.framing) return kSaverReferenceHeight;
+  return kSaverReferenceHeight * o.size.height / o.framing->height;
+}
+
+// Progress on stderr, redrawn at most ten times a second.
+class ProgressLine {
+ public:
+  ProgressLine(std::ostream& err, bool on) : err_(err), on_(on) {}
+  void Show(const ProgressSnapshot& s) {
+    if (!on_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (shown_ && now - last_ < std::chrono::milliseconds(100) && FrameFraction(s) < 1.0) return;
+    last_ = now;
+    shown_ = true;
+    err_ << '\r' << FormatProgressBar(s, 32) << std::flush;
+  }
+  void Finish() {
+    if (on_ && shown_) err_ << '\n' << std::flush;
+    shown_ = false;
+  }
+
+ private:
+  std::ostream& err_;
+  bool on_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point last_{};
+};
+
+struct SceneSetup {
+  Scene scene;
+  ExitCode error = ExitCode::kOk;
+  std::string message;
+};
+
+SceneSetup BuildScene(const RenderOptions& o, std::ostream& out) {
+  SceneSetup setup;
+  if (o.kivPath) {
+    switch (LoadLocationFile(*o.kivPath, setup.scene)) {
+      case LocationLoad::kOk:
+        break;
+      case LocationLoad::kMissing:
+        setup.error = ExitCode::kLocationUnreadable;
+        setup.message = "cannot read location file " + Quoted(*o.kivPath) + ": no such file";
+        break;
+      case LocationLoad::kTooLarge:
+        setup.error = ExitCode::kLocationUnreadable;
+        setup.message = "location file " + Quoted(*o.kivPath) +
+                        " is too large (a location file is under 65536 bytes)";
+        break;
+      case LocationLoad::kUnreadable:
+        setup.error = ExitCode::kLocationUnreadable;
+        setup.message = "cannot read location file " + Quoted(*o.kivPath);
+        break;
+    }
+    // A location file without a palette leaves the palette unset; it then
+    // gets a generated one, as the default view does.
+    if (setup.error != ExitCode::kOk ||
+        setup.scene.settings.palette.MainOffset != kUnsetPaletteMarker) {
+      return setup;
+    }
+  } else {
+    const PictureSize framing = o.framing.value_or(o.size);
+    setup.scene.settings.location =
+        FreshStartView(framing.width, framing.height, kSaverReferenceHeight);
+  }
+  const std::int32_t seed = o.seed ? *o.seed : FreshPaletteSeed();
+  ApplyGeneratedPalette(setup.scene, seed);
+  if (!o.seed && !o.quiet) {
+    out << "palette seed " << seed << " (--seed " << seed << " draws this picture again)\n";
+  }
+  return setup;
+}
+
+FrameRequest RequestFor(const RenderOptions& o) {
+  FrameRequest request;
+  request.size = o.size;
+  request.referenceHeight = ReferenceHeightFor(o);
+  request.threads = o.threads;
+  request.scalar = o.scalar;
+  return request;
+}
+
+BenchFigures BenchOne(const Scene& start, const FrameRequest& request, int runs) {
+  std::vector<double> times;
+  std::int64_t iterations = 0;
+  for (int i = 0; i < runs; ++i) {
+    Scene scene = start;
+    const auto t0 = std::chrono::steady_clock::now();
+    const FrameResult frame = RenderFrame(scene, request, {});
+    const auto t1 = std::chrono::steady_clock::now();
+    times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    iterations = frame.kernelIterations;
+  }
+  const std::int64_t pixels =
+      static_cast<std::int64_t>(request.size.width) * request.size.height;
+  return ComputeBenchFigures(std::move(times), pixels, iterations, PeakMemoryMegabytes());
+}
+
+int RunBench(const RenderOptions& o, const Scene& scene, std::ostream& out) {
+  const FrameRequest fast = RequestFor(o);
+  FrameRequest scalar = fast;
+  scalar.scalar = true;
+  scalar.threads = 1;
+  const BenchFigures a = BenchOne(scene, fast, o.benchRuns);
+  const BenchFigures b = BenchOne(scene, scalar, o.benchRuns);
+  out << o.size.width << "x" << o.size.height << ", " << o.benchRuns << " runs"
+      << (o.kivPath ? ", " + *o.kivPath : std::string(", default view")) << "\n";
+  const std::string first = std::string(o.scalar ? "scalar" : "default") + ", " +
+                            (o.threads ? std::to_string(o.threads) : std::string("all")) +
+                            " threads";
+  out << FormatBenchTable(first, a, "scalar, 1 thread", b);
+  return ToInt(ExitCode::kOk);
+}
+
+}  // namespace
+
+int RunKivrender(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+  const ParsedOptions parsed = ParseRenderOptions(args);
+  if (parsed.error != ExitCode::kOk) return Fail(err, parsed.error, parsed.message);
+  const RenderOptions& o = parsed.options;
+  if (o.help) {
+    out << UsageText();
+    return ToInt(ExitCode::kOk);
+  }
+
+  const std::filesystem::path imagePath = o.outPath;
+  const auto format = ImageFormatOf(imagePath);
+  if (!format) {
+    return Fail(err, ExitCode::kUnknownExtension,
+                "cannot tell the picture format of " + Quoted(imagePath) +
+                    ": use .bmp, .jpg, .jpeg or .png");
+  }
+  const std::unique_ptr<ImageEncoder> encoder = MakeImageEncoder(*format);
+  if (!encoder) {
+    return Fail(err, ExitCode::kRenderFailed, "no encoder for " + Quoted(imagePath) + " here");
+  }
+  const std::filesystem::path kivPath = LocationPathBeside(imagePath);
+  if (o.benchRuns == 0 && (!CanCreateBeside(imagePath) || !CanCreateBeside(kivPath))) {
+    return Fail(err, ExitCode::kOutputUnwritable,
+                "cannot write " + Quoted(imagePath) + " (folder missing or not writable)");
+  }
+
+  const std::uint64_t need = FrameBytesNeeded(o.size.width, o.size.height);
+  const std::uint64_t have = PhysicalMemoryBytes();
+  if (have != 0 && need > have / 10 * 9) {
+    return Fail(err, ExitCode::kOutOfMemory,
+                "a " + std::to_string(o.size.width) + "x" + std::to_string(o.size.height) +
+                    " picture needs " + std::to_string(need >> 20) + " MB; this machine has " +
+                    std::to_string(have >> 20) + " MB");
+  }
+
+  SceneSetup setup = BuildScene(o, out);
+  if (setup.error != ExitCode::kOk) return Fail(err, setup.error, setup.message);
+  if (o.benchRuns > 0) return RunBench(o, setup.scene, out);
+
+  ProgressLine progress(err, !o.quiet && StderrIsTerminal());
+  const FrameResult frame = RenderFrame(
+      setup.scene, RequestFor(o), [&progress](const ProgressSnapshot& s) { progress.Show(s); });
+  progress.Finish();
+  if (frame.picture.pixels.empty()) {
+    return Fail(err, ExitCode::kRenderFailed, "the renderer produced no picture");
+  }
+
+  // Both files go to temporary names first and are renamed only when both
+  // are complete, so a failure leaves neither half-written.
+  const StagedFile image = StageFile(imagePath);
+  const StagedFile location = StageFile(kivPath);
+  const bool imageWritten = !image.temporaryPath.empty() &&
+                            encoder->Write(frame.picture.Rows(), image.temporaryPath,
+                                           LocationTextOf(setup.scene));
+  const bool locationWritten = imageWritten && !location.temporaryPath.empty() &&
+                               WriteLocationFile(setup.scene, location.temporaryPath);
+  if (!imageWritten || !locationWritten) {
+    DiscardStagedFile(image);
+    DiscardStagedFile(location);
+    return Fail(err, ExitCode::kOutputUnwritable,
+                "cannot write " + Quoted(imageWritten ? kivPath : imagePath));
+  }
+  if (!CommitStagedFile(location)) {
+    DiscardStagedFile(image);
+    return Fail(err, ExitCode::kOutputUnwritable, "cannot write " + Quoted(kivPath));
+  }
+  if (!CommitStagedFile(image)) {
+    return Fail(err, ExitCode::kOutputUnwritable, "cannot write " + Quoted(imagePath));
+  }
+  if (!o.quiet) out << "wrote " << imagePath.string() << " and " << kivPath.string() << "\n";
+  return ToInt(ExitCode::kOk);
+}
