@@ -10,10 +10,9 @@
 
 namespace {
 
-struct CountingPalette : PaletteLink {
+struct CountingColouring : ColouringReset {
   int rebuilds = 0;
-  void GenerateUnset(Settings&) override {}
-  void Rebuild(const Settings&) override { ++rebuilds; }
+  void ResetColouring() override { ++rebuilds; }
 };
 
 }  // namespace
@@ -22,11 +21,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size >= kTextFileLimit) return 0;  // ReadTextFile refuses these
   const std::u16string text =
       DecodeTextBytes(std::string_view(reinterpret_cast<const char*>(data), size));
-  Settings settings;
-  CountingPalette palette;
+  // One state reset per input; a short palette keeps the reset cheap (the
+  // reader never looks at the table beyond its background entry).
+  static Settings settings;
+  settings.location = {};
+  settings.render = {};
+  settings.texture = {};
+  settings.colour = {};
+  settings.app = {};
+  settings.palette = Palette(16);
+  CountingColouring palette;
   const std::u16string_view view = text;
   if (!ReadLocationText(settings, nullptr, &view, &palette)) __builtin_trap();
-  if (palette.rebuilds != 1) __builtin_trap();
+  if (palette.rebuilds != 1 || !settings.palette.dirty) __builtin_trap();
+  if (settings.palette.table[0] != settings.colour.Background) __builtin_trap();
   const FractalLocation& l = settings.location;
   if (!(l.Zoom >= kMinZoom && l.Zoom <= kMaxZoom)) __builtin_trap();
   if (l.Function < 0 || l.Function > 7 || l.DDouble != 0) __builtin_trap();
@@ -35,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // that back gives the same zoom.
   const std::u16string written = FormatLocationText(settings);
   if (written.size() > kLocationTextLimit) __builtin_trap();
-  Settings again;
+  static Settings again;
+  again.location = {};
   const std::u16string_view writtenView = written;
   ReadLocationText(again, nullptr, &writtenView, nullptr);
   if (again.location.Function != l.Function) __builtin_trap();

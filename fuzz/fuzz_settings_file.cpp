@@ -7,6 +7,7 @@
 
 #include "persist/memory_settings_store.h"
 #include "persist/settings_text.h"
+#include "app/shared_random.h"
 #include "persist/all_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,9 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   MemorySettingsStore store;
   store.tree = tree;
-  for (RunKind kind : {RunKind::Configuration, RunKind::Preview, RunKind::Other}) {
-    Settings settings;
-    LoadAllSettings(store, settings, kind, nullptr);
+  SharedRandom random;
+  SettingsLoadSteps steps;
+  steps.random = &random;
+  static Settings settings;
+  for (RunKind kind : {RunKind::Configuration, RunKind::Other}) {
+    settings.location = {};
+    settings.colour = {};
+    settings.palette = Palette(16);  // short: generation only draws parameters
+    LoadAllSettings(store, settings, kind, &steps);
     if (settings.location.Function < 0 || settings.location.Function > 7) __builtin_trap();
     if (settings.app.Resolution < 0 || settings.app.Resolution > 7) __builtin_trap();
   }

@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "persist/log_slider.h"
-
 // Settings of the slideshow, the governor, image export and the run as a
 // whole, with the catalogue's defaults.
 struct AppSettings {
@@ -22,10 +20,7 @@ struct AppSettings {
   std::u16string AutoSaveDir;  // empty until image export determines it
   std::u16string AutoSavePrefix = u"KM-";
   int NextIndex = 1;
-  double Random = LogSlider(50, 25, 500, false);        // palette variance, about 111.8
-  bool Maximize = false;                                // "Maximized Palettes Only"
-  double RotateSpeed = LogSlider(50, 0.1, 10, false);  // "Cycling Rate", about 1.0
-  std::array<std::uint8_t, 64> Custom{};               // reserved, kept across runs
+  std::array<std::uint8_t, 64> Custom{};  // reserved, kept across runs
 
   bool operator==(const AppSettings&) const = default;
 };

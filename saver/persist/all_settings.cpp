@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "app/shared_random.h"
+#include "colour/palette_store.h"
 #include "persist/settings_catalogue.h"
+#include "persist/settings_palette_store.h"
 
 namespace {
 
@@ -14,6 +17,18 @@ double ReadZoom(SettingsStore& store, std::u16string_view name) {
 int ValidFunction(std::uint32_t code) { return code <= 7 ? static_cast<int>(code) : 0; }
 
 }  // namespace
+
+RunKind RunKindFor(RunMode mode) {
+  switch (mode) {
+    case RunMode::Configure:
+      return RunKind::Configuration;
+    case RunMode::Embedded:
+      return RunKind::Preview;
+    case RunMode::Saver:
+      return RunKind::Other;
+  }
+  return RunKind::Other;
+}
 
 SettingsLoadResult LoadAllSettings(SettingsStore& store, Settings& settings, RunKind kind,
                                    const SettingsLoadSteps* steps) {
@@ -31,6 +46,14 @@ SettingsLoadResult LoadAllSettings(SettingsStore& store, Settings& settings, Run
     }
     switch (entry.load) {
       case LoadRule::OnDemand:
+        continue;
+      case LoadRule::ByPalette:
+        if (entry.name == u"MainOffset") {
+          SettingsPaletteStore palette(store);
+          SharedRandom& random =
+              steps != nullptr && steps->random != nullptr ? *steps->random : TheSharedRandom();
+          LoadPalette(settings.palette, palette, kColorKey, random);
+        }
         continue;
       case LoadRule::StartValue:
         ResetCatalogueEntry(entry, settings);
@@ -69,11 +92,9 @@ SettingsLoadResult LoadAllSettings(SettingsStore& store, Settings& settings, Run
         settings.location.Function = nextFunction;
       }
     }
-    if (entry.name == u"DoHLS" && steps != nullptr && steps->palette != nullptr &&
-        settings.palette.MainOffset == kUnsetPaletteMarker) {
-      steps->palette->GenerateUnset(settings);
-    }
   }
+  settings.palette.SetGamma(settings.colour.Gamma);
+  settings.palette.SetBackground(settings.colour.Background);
   return result;
 }
 
@@ -113,6 +134,17 @@ void StoreAllSettings(SettingsStore& store, const Settings& settings, RunKind ki
         break;
     }
     if (!write) continue;
+    if (entry.load == LoadRule::ByPalette) {
+      if (entry.name == u"MainOffset") {
+        SettingsPaletteStore palette(store);
+        StorePalette(settings.palette, palette, kColorKey);
+      }
+      continue;
+    }
+    if (entry.subkey == kColorKey && entry.name == u"Gamma") {
+      WriteRegDouble(store, kColorKey, u"Gamma", settings.palette.Gamma);
+      continue;
+    }
     if (entry.subkey == kLocationKey && entry.name == u"Zoom") {
       const double zoom = settings.location.Zoom;
       WriteRegDouble(store, kLocationKey, u"Zoom", zoom == -1.0 ? zoom : zoom / zoomDivisor);

@@ -1,8 +1,8 @@
 #pragma once
 #include <functional>
 
+#include "app/run_mode.h"
 #include "persist/next_location.h"
-#include "persist/palette_link.h"
 #include "persist/settings.h"
 #include "persist/settings_store.h"
 
@@ -13,12 +13,15 @@ enum class RunKind {
   Other,          // the full-screen saver
 };
 
+// Configure -> configuration run, Embedded -> preview run, Saver -> other.
+RunKind RunKindFor(RunMode mode);
+
 struct SettingsLoadSteps {
   // Runs between the view and the palette: the shell applies the zoom
   // divisor or picks the default view, and reseeds the random generator.
   std::function<void(Settings&)> afterLocation;
-  // Asked for a new palette when none was ever stored.
-  PaletteLink* palette = nullptr;
+  // Draws a new palette when none was ever stored (TheSharedRandom() when null).
+  SharedRandom* random = nullptr;
 };
 
 struct SettingsLoadResult {
@@ -34,7 +37,9 @@ struct SettingsLoadResult {
 // which keep a damaged store from breaking the program: Function, NewFunction
 // and Resolution outside 0..7 load as their default 0; a stored Zoom or
 // NewZoom that is NaN counts as missing (-1). The view's Julia mode always
-// starts off, and this run's UserMoved flag starts false.
+// starts off, and this run's UserMoved flag starts false. The palette loads
+// its own parameters (generating a palette when none was stored), then takes
+// the loaded Gamma and Background.
 SettingsLoadResult LoadAllSettings(SettingsStore& store, Settings& settings, RunKind kind,
                                    const SettingsLoadSteps* steps);
 
@@ -48,6 +53,7 @@ bool HandOverNextLocation(SettingsStore& store, const Settings& settings,
 // is not a configuration run), then the values saved at every exit, then
 // unless this was a preview run those saved with N, and the C values only
 // when the settings dialog ran. Zoom is divided by zoomDivisor, except that
-// -1 is written as it is. Failed writes are ignored.
+// -1 is written as it is. Gamma is the palette's current gamma. Failed writes
+// are ignored.
 void StoreAllSettings(SettingsStore& store, const Settings& settings, RunKind kind,
                       bool dialogRan, double zoomDivisor, NextLocationSource* source);

@@ -64,7 +64,7 @@ std::u16string FormatLocationText(const Settings& s) {
   w.Integer(u"IterationRange", r.IterationRange);
   w.Integer(u"MaxIterations", r.MaxIterations);
 
-  const PaletteValues& p = s.palette;
+  const Palette& p = s.palette;
   w.Line(u"[Color]");
   w.Real(u"Gamma", kShort, p.Gamma);
   w.Integer(u"AutoStretch", s.colour.AutoStretch ? 1 : 0);
@@ -80,7 +80,7 @@ std::u16string FormatLocationText(const Settings& s) {
   w.Real(u"ThetaR", kShort, p.ThetaR);
   w.Real(u"ThetaG", kShort, p.ThetaG);
   w.Real(u"ThetaB", kShort, p.ThetaB);
-  w.Integer(u"Background", s.colour.Background);
+  w.Integer(u"Background", static_cast<int>(s.colour.Background));
   w.Real(u"OffsetR", kShort, p.OffsetR);
   w.Real(u"OffsetG", kShort, p.OffsetG);
   w.Real(u"OffsetB", kShort, p.OffsetB);
@@ -154,7 +154,7 @@ void EnterSection(Settings& s, Section section) {
       s.location.Julia = false;
       break;
     case Section::Color: {
-      PaletteValues& p = s.palette;
+      Palette& p = s.palette;
       p.DoHLS = 0;
       p.ColorPowR = p.ColorPowG = p.ColorPowB = p.ColorPowAll = 1.0;
       p.ContrastR = p.ContrastG = p.ContrastB = 1.0;
@@ -231,8 +231,8 @@ void ApplyLine(Settings& s, Section section, std::u16string_view key, std::u16st
   const int integer = DecimalToInt(value);
   FractalLocation& l = s.location;
   RenderSettings& r = s.render;
-  PaletteValues& p = s.palette;
-  ColourValues& c = s.colour;
+  Palette& p = s.palette;
+  ColourSettings& c = s.colour;
   TextureSettings& t = s.texture;
   switch (section) {
     case Section::Location:
@@ -285,20 +285,22 @@ void ApplyLine(Settings& s, Section section, std::u16string_view key, std::u16st
                              {u"ColorPowR", &p.ColorPowR},
                              {u"ColorPowG", &p.ColorPowG},
                              {u"ColorPowB", &p.ColorPowB},
-                             {u"ColorPowAll", &p.ColorPowAll},
-                             {u"Gamma", &p.Gamma}},
+                             {u"ColorPowAll", &p.ColorPowAll}},
                             key, real)) {
         return;
       }
       if (Assign<KeyedInt>({{u"Smoothing", &r.Smoothing},
                             {u"NewSmoothing", &r.NewSmoothing},
                             {u"Enhance", &c.Enhance},
-                            {u"Background", &c.Background},
                             {u"DoHLS", &p.DoHLS}},
                            key, integer)) {
         return;
       }
-      if (key == u"AutoStretch") {
+      if (key == u"Gamma") {
+        p.SetGamma(real);  // marks the palette for rebuilding only if it changed
+      } else if (key == u"Background") {
+        c.Background = static_cast<std::uint32_t>(integer);
+      } else if (key == u"AutoStretch") {
         c.AutoStretch = integer != 0;
       } else if (key == u"Texture") {
         state.textureSeen = true;
@@ -353,8 +355,20 @@ Section HeaderSection(std::u16string_view line) {
 
 }  // namespace
 
+namespace {
+
+// Background into entry 0, the table rebuilt on its next use, the image
+// coloured again.
+void RebuildPalette(Settings& s, ColouringReset* colouring) {
+  s.palette.SetBackground(s.colour.Background);
+  s.palette.dirty = true;
+  if (colouring != nullptr) colouring->ResetColouring();
+}
+
+}  // namespace
+
 bool ReadLocationText(Settings& s, const std::filesystem::path* file,
-                      const std::u16string_view* text, PaletteLink* palette) {
+                      const std::u16string_view* text, ColouringReset* colouring) {
   std::u16string loaded;
   std::u16string_view source;
   if (text != nullptr) {
@@ -363,7 +377,7 @@ bool ReadLocationText(Settings& s, const std::filesystem::path* file,
     std::optional<std::u16string> read;
     if (file != nullptr) read = ReadTextFile(*file, kTextFileLimit);
     if (!read) {
-      if (palette != nullptr) palette->Rebuild(s);
+      RebuildPalette(s, colouring);
       return false;
     }
     loaded = std::move(*read);
@@ -395,7 +409,7 @@ bool ReadLocationText(Settings& s, const std::filesystem::path* file,
   } else {
     s.texture.Texture = state.textureHeaderSeen;
   }
-  if (palette != nullptr) palette->Rebuild(s);
+  RebuildPalette(s, colouring);
   return true;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "persist/palette_link.h"
+#include "persist/colouring_reset.h"
 #include "persist/settings.h"
 
 // A location text records a view with its options, palette and texture so
@@ -26,7 +26,9 @@ std::size_t WriteLocationText(const Settings& settings, const std::filesystem::p
 
 // Applies a location text to the current state: the given text, or when text
 // is null the named file (read with ReadTextFile, limit 65536 bytes). False
-// only when the file cannot be read; the palette is rebuilt either way.
+// only when the file cannot be read. Either way the palette takes the
+// Background colour and is marked for rebuilding (shift 0, stretch 1), and
+// colouring (when given) is told to start again.
 //
 // Lines follow the C library's rules: keys compare exactly, reals convert as
 // strtod, integers as atoi (saturating at the 32-bit range), a value that is
@@ -35,7 +37,7 @@ std::size_t WriteLocationText(const Settings& settings, const std::filesystem::p
 // [kMinZoom, kMaxZoom] (1 / max(0.1, m), then ClampZoom; NaN gives 10) and a
 // Function outside 0..7 reads as 0. A NUL character ends the text.
 bool ReadLocationText(Settings& settings, const std::filesystem::path* file,
-                      const std::u16string_view* text, PaletteLink* palette);
+                      const std::u16string_view* text, ColouringReset* colouring);
 
 // The location file beside an image: the extension (from the last ".") is
 // replaced with ".kiv", or ".kiv" is appended.

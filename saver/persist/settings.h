@@ -1,18 +1,22 @@
 #pragma once
 #include "app/app_settings.h"
+#include "colour/colour_settings.h"
+#include "colour/palette.h"
 #include "engine/fractal_location.h"
 #include "engine/render_settings.h"
 #include "engine/texture_settings.h"
-#include "persist/colour_values.h"
-#include "persist/palette_values.h"
+
+// MainOffset of a palette that was never generated or stored.
+inline constexpr double kUnsetPaletteMarker = 1967.0;
 
 // Everything the store and the location files hold, gathered from the
-// subsystems that own it. The catalogue addresses its fields.
+// subsystems that own it. The catalogue addresses its fields. The palette is
+// the program's one palette: its wave parameters are settings like the rest.
 struct Settings {
   FractalLocation location;
   RenderSettings render;
   TextureSettings texture;
-  PaletteValues palette;
-  ColourValues colour;
+  Palette palette;
+  ColourSettings colour;
   AppSettings app;
 };

@@ -11,23 +11,23 @@ using S = Settings;
 using L = FractalLocation;
 using R = RenderSettings;
 using T = TextureSettings;
-using P = PaletteValues;
-using C = ColourValues;
+using P = Palette;
+using C = ColourSettings;
 using A = AppSettings;
 
 constexpr ValueKind kDword = ValueKind::Dword;
 constexpr ValueKind kFlag = ValueKind::Flag;
 constexpr ValueKind kReal = ValueKind::Real;
 constexpr SaveRule kA = SaveRule::EveryExit;
-constexpr SaveRule kN = SaveRule::NotAfterPreview;
 constexpr SaveRule kC = SaveRule::AfterDialog;
 constexpr SaveRule kQ = SaveRule::HandOver;
 constexpr SaveRule kNever = SaveRule::Never;
 
-// A palette parameter: defaults to the palette's own value, saved with N.
+// A palette parameter: defaults to the palette's own value, saved with N,
+// loaded and stored by the palette itself.
 #define KIV_PALETTE_REAL(NAME) \
   {.name = u## #NAME, .subkey = kColorKey, .kind = kReal, .from = DefaultRule::Current, \
-   .field = Field<&S::palette, &P::NAME>()}
+   .load = LoadRule::ByPalette, .field = Field<&S::palette, &P::NAME>()}
 #define KIV_TEXTURE_SINGLE(NAME, KEY, DEFAULT) \
   {.name = KEY, .subkey = kTextureKey, .kind = kReal, .single = true, .fallback = DEFAULT, \
    .field = Field<&S::texture, &T::NAME>()}
@@ -92,13 +92,14 @@ constexpr CatalogueEntry kCatalogue[] = {
     KIV_PALETTE_REAL(BrightnessG),
     KIV_PALETTE_REAL(BrightnessB),
     {.name = u"ColorPowAll", .subkey = kColorKey, .kind = kReal, .from = DefaultRule::MeanColorPow,
-     .field = Field<&S::palette, &P::ColorPowAll>()},
+     .load = LoadRule::ByPalette, .field = Field<&S::palette, &P::ColorPowAll>()},
     {.name = u"DoHLS", .subkey = kColorKey, .kind = kDword, .from = DefaultRule::Current,
-     .field = Field<&S::palette, &P::DoHLS>()},
+     .load = LoadRule::ByPalette, .field = Field<&S::palette, &P::DoHLS>()},
+    // Stored with the palette, never loaded: every run starts unsplit.
     {.name = u"SplitAt", .subkey = kColorKey, .kind = kDword, .fallback = 0,
-     .load = LoadRule::StartValue, .field = Field<&S::palette, &P::SplitAt>()},
+     .load = LoadRule::ByPalette, .field = Field<&S::palette, &P::SplitAt>()},
     {.name = u"SplitSkip", .subkey = kColorKey, .kind = kReal, .fallback = 0,
-     .load = LoadRule::StartValue, .field = Field<&S::palette, &P::SplitSkip>()},
+     .load = LoadRule::ByPalette, .field = Field<&S::palette, &P::SplitSkip>()},
 
     {.name = u"Limit", .subkey = kLocationKey, .kind = kDword, .fallback = 128,
      .field = Field<&S::location, &L::Limit>()},
@@ -134,12 +135,14 @@ constexpr CatalogueEntry kCatalogue[] = {
 
     {.name = u"BackShading", .subkey = kColorKey, .kind = kReal, .single = true,
      .fallback = 0.25, .field = Field<&S::colour, &C::BackShading>()},
+    // Loaded into the setting and handed to the palette; the palette's own
+    // gamma is what is saved.
     {.name = u"Gamma", .subkey = kColorKey, .kind = kReal, .fallback = 1.6,
-     .field = Field<&S::palette, &P::Gamma>()},
+     .field = Field<&S::colour, &C::Gamma>()},
     {.name = u"AutoStretch", .subkey = kColorKey, .kind = kFlag, .fallback = 0,
      .field = Field<&S::colour, &C::AutoStretch>()},
     {.name = u"Random", .subkey = kColorKey, .kind = kReal, .fallback = 50,
-     .from = DefaultRule::Slider, .low = 25, .high = 500, .field = Field<&S::app, &A::Random>()},
+     .from = DefaultRule::Slider, .low = 25, .high = 500, .field = Field<&S::colour, &C::Random>()},
     {.name = u"Smoothing", .subkey = kColorKey, .kind = kDword, .fallback = 0,
      .load = LoadRule::StartValue, .field = Field<&S::render, &R::Smoothing>()},
     {.name = u"NewSmoothing", .subkey = kColorKey, .kind = kDword, .fallback = 1,
@@ -182,10 +185,10 @@ constexpr CatalogueEntry kCatalogue[] = {
      .field = Field<&S::texture, &T::LightY>()},
 
     {.name = u"Maximize", .subkey = kColorKey, .kind = kFlag, .fallback = 0,
-     .field = Field<&S::app, &A::Maximize>()},
+     .field = Field<&S::colour, &C::Maximize>()},
     {.name = u"RotateSpeed", .subkey = kColorKey, .kind = kReal, .fallback = 50,
      .from = DefaultRule::Slider, .low = 0.1, .high = 10,
-     .field = Field<&S::app, &A::RotateSpeed>()},
+     .field = Field<&S::colour, &C::RotateSpeed>()},
     {.name = u"Background", .subkey = kColorKey, .kind = kDword, .fallback = 0, .save = kNever,
      .field = Field<&S::colour, &C::Background>()},
     {.name = u"SaveSettings", .subkey = kOptionsKey, .kind = kFlag, .fallback = 1,
@@ -220,6 +223,8 @@ double NumericDefault(const CatalogueEntry& entry, Settings& settings) {
       switch (entry.field.type) {
         case FieldType::Int:
           return At<int>(entry, settings);
+        case FieldType::UInt:
+          return At<std::uint32_t>(entry, settings);
         case FieldType::Bool:
           return At<bool>(entry, settings) ? 1 : 0;
         case FieldType::Double:
@@ -238,7 +243,7 @@ double NumericDefault(const CatalogueEntry& entry, Settings& settings) {
     case DefaultRule::LoadedRotate:
       return settings.location.Rotate;
     case DefaultRule::MeanColorPow: {
-      const PaletteValues& p = settings.palette;
+      const Palette& p = settings.palette;
       return (p.ColorPowR + p.ColorPowG + p.ColorPowB) / 3.0;
     }
     case DefaultRule::Slider:
@@ -254,7 +259,10 @@ void SetNumber(const CatalogueEntry& entry, Settings& settings, double real, std
       if (entry.tableIndex && (integer < 0 || integer > 7)) {
         integer = static_cast<std::int32_t>(entry.fallback);
       }
-      At<int>(entry, settings) = useInteger ? integer : static_cast<int>(real);
+      At<int>(entry, settings) = integer;
+      break;
+    case FieldType::UInt:
+      At<std::uint32_t>(entry, settings) = static_cast<std::uint32_t>(integer);
       break;
     case FieldType::Bool:
       At<bool>(entry, settings) = useInteger ? integer != 0 : real != 0;
@@ -340,6 +348,8 @@ bool StoreCatalogueEntry(SettingsStore& store, const CatalogueEntry& entry,
       std::uint32_t value = 0;
       if (entry.field.type == FieldType::Bool) {
         value = At<bool>(entry, settings) ? 1 : 0;
+      } else if (entry.field.type == FieldType::UInt) {
+        value = At<std::uint32_t>(entry, settings);
       } else {
         value = static_cast<std::uint32_t>(At<int>(entry, settings));
       }

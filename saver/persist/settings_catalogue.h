@@ -37,6 +37,8 @@ enum class LoadRule {
   StartValue,  // not read; every run starts from the default
   HandOver,    // read by the next-location rule only
   OnDemand,    // read by its own feature when needed (image export)
+  ByPalette,   // the palette loads and stores its own parameters (LoadPalette,
+               // StorePalette), in its own order, when the sequence meets MainOffset
 };
 
 // Where a missing value's default comes from.
@@ -50,7 +52,7 @@ enum class DefaultRule {
   Slider,        // LogSlider(fallback, low, high): a slider position
 };
 
-enum class FieldType { Int, Bool, Double, Float, Text, Block };
+enum class FieldType { Int, UInt, Bool, Double, Float, Text, Block };
 using CustomBlock = std::array<std::uint8_t, 64>;
 
 struct FieldRef {
@@ -61,6 +63,7 @@ struct FieldRef {
 template <typename T>
 constexpr FieldType FieldTypeOf() {
   if constexpr (std::is_same_v<T, int>) return FieldType::Int;
+  else if constexpr (std::is_same_v<T, std::uint32_t>) return FieldType::UInt;
   else if constexpr (std::is_same_v<T, bool>) return FieldType::Bool;
   else if constexpr (std::is_same_v<T, double>) return FieldType::Double;
   else if constexpr (std::is_same_v<T, float>) return FieldType::Float;

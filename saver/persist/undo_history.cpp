@@ -15,13 +15,13 @@ void PushUndo(UndoHistory& history, const Settings& settings) {
   history.slots[history.newest] = std::move(text);
 }
 
-bool PopUndo(UndoHistory& history, Settings& settings, PaletteLink* palette) {
+bool PopUndo(UndoHistory& history, Settings& settings, ColouringReset* colouring) {
   if (history.newest < 0) return false;
   const std::u16string text = std::move(history.slots[history.newest]);
   history.slots[history.newest].clear();
   --history.newest;
   const std::u16string_view view = text;
-  ReadLocationText(settings, nullptr, &view, palette);
+  ReadLocationText(settings, nullptr, &view, colouring);
   return true;
 }
 

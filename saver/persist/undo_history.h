@@ -2,7 +2,7 @@
 #include <array>
 #include <string>
 
-#include "persist/palette_link.h"
+#include "persist/colouring_reset.h"
 #include "persist/settings.h"
 
 // The interactive view's undo record: up to 256 location texts, newest last.
@@ -17,7 +17,7 @@ struct UndoHistory {
 void PushUndo(UndoHistory& history, const Settings& settings);
 // Applies the newest text to settings and drops it. False when the history
 // was empty; on true the caller starts a new render.
-bool PopUndo(UndoHistory& history, Settings& settings, PaletteLink* palette);
+bool PopUndo(UndoHistory& history, Settings& settings, ColouringReset* colouring);
 // Drops the newest text without applying it.
 void DropNewestUndo(UndoHistory& history);
 bool CanUndo(const UndoHistory& history);

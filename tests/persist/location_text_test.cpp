@@ -9,15 +9,15 @@
 
 #include "persist/decimal_text.h"
 #include "persist/text_file.h"
+#include "support/settings_store_cases.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CountingPalette : PaletteLink {
+struct CountingPalette : ColouringReset {
   int rebuilds = 0;
-  void GenerateUnset(Settings&) override {}
-  void Rebuild(const Settings&) override { ++rebuilds; }
+  void ResetColouring() override { ++rebuilds; }
 };
 
 class LocationText : public testing::Test {
@@ -164,7 +164,7 @@ TEST_F(LocationText, ARoundTripRestoresAllButRotateAndTheLight) {
   s.colour.Background = 0x00FF8040;
   s.colour.AutoStretch = true;
   s.colour.Enhance = 3;
-  s.palette.Gamma = 2.5;
+  s.palette.SetGamma(2.5);
   s.palette.MainOffset = -12.25;
   s.palette.OffsetR = 1.5;
   s.palette.OffsetG = 2.5;
@@ -194,14 +194,20 @@ TEST_F(LocationText, ARoundTripRestoresAllButRotateAndTheLight) {
 
   Settings expected = s;
   expected.location.Rotate = 0.123457;
+  expected.palette.Background = s.colour.Background;  // put into entry 0
   expected.texture.LightX = Single(s.texture.LightX);
   expected.texture.LightY = Single(s.texture.LightY);
   // The file holds 1 / zoom; its reciprocal may differ in the last bit.
   EXPECT_DOUBLE_EQ(back.location.Zoom, s.location.Zoom);
   expected.location.Zoom = back.location.Zoom;
   EXPECT_EQ(back.location, expected.location);
-  EXPECT_EQ(back.palette, expected.palette);
-  EXPECT_EQ(back.colour, expected.colour);
+  EXPECT_TRUE(SamePaletteParameters(back.palette, expected.palette));
+  EXPECT_TRUE(back.palette.dirty);
+  EXPECT_EQ(back.palette.table[0], 0x00FF8040u);  // the background entry
+  EXPECT_EQ(back.colour.BlackBlending, 0.625);
+  EXPECT_EQ(back.colour.Background, 0x00FF8040u);
+  EXPECT_TRUE(back.colour.AutoStretch);
+  EXPECT_EQ(back.colour.Enhance, 3);
   EXPECT_EQ(back.render.AntialiasLevel, 24);
   EXPECT_FALSE(back.render.AntialiasOn);
   EXPECT_EQ(back.render.IterationRange, 2500);

@@ -23,10 +23,9 @@ TEST(UndoHistory, SkipsIdenticalPushesAndDropsTheOldest) {
 }
 
 TEST(UndoHistory, PopRestoresAndDropForgets) {
-  struct Palette : PaletteLink {
+  struct Colouring : ColouringReset {
     int rebuilds = 0;
-    void GenerateUnset(Settings&) override {}
-    void Rebuild(const Settings&) override { ++rebuilds; }
+    void ResetColouring() override { ++rebuilds; }
   } palette;
   UndoHistory history;
   Settings s;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/shared_random.h"
 #include "persist/all_settings.h"
 #include "persist/settings_catalogue.h"
 
@@ -26,6 +27,34 @@ std::string Narrow(std::u16string_view text) {
   std::string out;
   for (char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
   return out;
+}
+
+testing::AssertionResult SamePaletteParameters(const Palette& a, const Palette& b) {
+  struct Field {
+    const char* name;
+    double Palette::*field;
+  };
+  static constexpr Field kFields[] = {
+      {"MainOffset", &Palette::MainOffset}, {"OffsetR", &Palette::OffsetR},
+      {"OffsetG", &Palette::OffsetG},       {"OffsetB", &Palette::OffsetB},
+      {"ColorR", &Palette::ColorR},         {"ColorG", &Palette::ColorG},
+      {"ColorB", &Palette::ColorB},         {"ThetaR", &Palette::ThetaR},
+      {"ThetaG", &Palette::ThetaG},         {"ThetaB", &Palette::ThetaB},
+      {"ContrastR", &Palette::ContrastR},   {"ContrastG", &Palette::ContrastG},
+      {"ContrastB", &Palette::ContrastB},   {"BrightnessR", &Palette::BrightnessR},
+      {"BrightnessG", &Palette::BrightnessG}, {"BrightnessB", &Palette::BrightnessB},
+      {"ColorPowR", &Palette::ColorPowR},   {"ColorPowG", &Palette::ColorPowG},
+      {"ColorPowB", &Palette::ColorPowB},   {"ColorPowAll", &Palette::ColorPowAll},
+      {"SplitSkip", &Palette::SplitSkip},   {"Gamma", &Palette::Gamma}};
+  for (const Field& f : kFields) {
+    if (a.*f.field != b.*f.field) {
+      return testing::AssertionFailure() << f.name << ": " << a.*f.field << " vs " << b.*f.field;
+    }
+  }
+  if (a.DoHLS != b.DoHLS) return testing::AssertionFailure() << "DoHLS";
+  if (a.SplitAt != b.SplitAt) return testing::AssertionFailure() << "SplitAt";
+  if (a.Background != b.Background) return testing::AssertionFailure() << "Background";
+  return testing::AssertionSuccess();
 }
 
 namespace {
@@ -221,7 +250,10 @@ struct HandOver : NextLocationSource {
 
 Settings Loaded(SettingsStore& store, RunKind kind, SettingsLoadResult* result = nullptr) {
   Settings settings;
-  const SettingsLoadResult r = LoadAllSettings(store, settings, kind, nullptr);
+  SharedRandom random;
+  SettingsLoadSteps steps;
+  steps.random = &random;
+  const SettingsLoadResult r = LoadAllSettings(store, settings, kind, &steps);
   if (result != nullptr) *result = r;
   return settings;
 }
@@ -250,12 +282,21 @@ TEST_P(CatalogueCases, AnEmptyStoreGivesEveryDefault) {
   EXPECT_EQ(s.location.Function, 0);
   EXPECT_FALSE(s.location.Julia);
   EXPECT_EQ(s.app, fresh.app);
-  EXPECT_NEAR(s.app.Random, 111.8034, 1e-4);
-  EXPECT_NEAR(s.app.RotateSpeed, 1.0, 1e-12);
-  EXPECT_EQ(s.colour, fresh.colour);
-  PaletteValues palette;
-  palette.Gamma = 1.6;
-  EXPECT_EQ(s.palette, palette);
+  EXPECT_EQ(s.colour.BlackBlending, 0.4);
+  EXPECT_EQ(s.colour.BackShading, 0.25f);
+  EXPECT_EQ(s.colour.Gamma, 1.6);
+  EXPECT_EQ(s.colour.Background, 0u);
+  EXPECT_FALSE(s.colour.Maximize);
+  EXPECT_NEAR(s.colour.Random, 111.8034, 1e-4);
+  EXPECT_EQ(s.colour.Random, fresh.colour.Random);
+  EXPECT_NEAR(s.colour.RotateSpeed, 1.0, 1e-12);
+  // No palette was ever stored: a new one is drawn, with full-range channels.
+  EXPECT_NE(s.palette.MainOffset, 1967.0);
+  EXPECT_EQ(s.palette.ContrastG, 1.0);
+  EXPECT_EQ(s.palette.BrightnessB, 0.5);
+  EXPECT_EQ(s.palette.DoHLS, 0);
+  EXPECT_EQ(s.palette.Gamma, 1.6);
+  EXPECT_TRUE(s.palette.dirty);
   EXPECT_EQ(s.render.AntialiasLevel, 16);
   EXPECT_EQ(s.render.MaxIterations, 1000000);
   EXPECT_EQ(s.render.NewSmoothing, 1);
@@ -433,22 +474,31 @@ TEST_P(CatalogueCases, EverythingSavedLoadsBack) {
   s.palette.MainOffset = 12.5;
   s.palette.ThetaB = -1.0 / 3.0;
   s.palette.DoHLS = 1;
-  s.palette.Gamma = 2.75;
+  s.palette.SetGamma(2.75);
+  s.palette.SplitAt = 77;
   s.colour.BackShading = 0.3f;
   s.colour.Enhance = 2;
+  s.colour.Random = 300;
+  s.colour.Background = 0x123456;  // never saved
   s.app.RandomFunction = false;
   s.app.SlideTime = 17000;
   s.app.Resolution = 7;
-  s.app.Random = 300;
   s.app.Custom[63] = 9;
   StoreAllSettings(*store, s, RunKind::Configuration, true, 1.0, nullptr);
   Settings back = Loaded(*store, RunKind::Configuration);
   Settings expected = s;
   expected.location.Julia = false;  // always starts off
-  expected.palette.SplitAt = 0;     // start values
+  expected.palette.SplitAt = 0;     // every run starts unsplit
+  expected.palette.Background = 0;
+  expected.colour.Background = 0;
+  expected.colour.Gamma = 2.75;
   EXPECT_EQ(back.location, expected.location);
-  EXPECT_EQ(back.palette, expected.palette);
-  EXPECT_EQ(back.colour, expected.colour);
+  EXPECT_TRUE(SamePaletteParameters(back.palette, expected.palette));
+  EXPECT_EQ(back.colour.BackShading, 0.3f);
+  EXPECT_EQ(back.colour.Enhance, 2);
+  EXPECT_EQ(back.colour.Random, 300);
+  EXPECT_EQ(back.colour.Gamma, 2.75);
+  EXPECT_EQ(back.colour.Background, 0u);
   EXPECT_EQ(back.app, expected.app);
   EXPECT_EQ(back.render.IterationRange, 3000);
   EXPECT_FALSE(back.render.AntialiasOn);

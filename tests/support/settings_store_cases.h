@@ -36,3 +36,8 @@ class CatalogueCases : public StoreCases {};
 std::u16string StoredString(SettingsStore& store, std::u16string_view subkey,
                             std::u16string_view name);
 std::string Narrow(std::u16string_view text);
+
+struct Palette;
+// The stored wave parameters of two palettes, compared exactly (their tables
+// are not compared).
+testing::AssertionResult SamePaletteParameters(const Palette& a, const Palette& b);

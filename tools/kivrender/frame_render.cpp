@@ -31,13 +31,13 @@ void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, Fram
   const ColourSettings colour = ColourSettingsOf(s);
   DisplayState display;
   display.planes = &planes;
-  display.palette = &scene.palette;
+  display.palette = &scene.settings.palette;
   display.colour = &colour;
   display.render = &s.render;
   display.texture = &s.texture;
   display.limit = s.location.Limit;
   BuildBlendTable(display.blendTable, colour.BlackBlending);
-  scene.palette.SetBackground(colour.Background);
+  scene.settings.palette.SetBackground(colour.Background);
   display.frameImage.Resize(planes.width, planes.height);
 
   // The band-distance refinement runs after a finished frame when Smoothing

@@ -5,7 +5,6 @@
 #include "persist/location_text.h"
 #include "persist/text_file.h"
 #include "persist/whole_file.h"
-#include "scene_palette.h"
 
 LocationLoad LoadLocationFile(const std::filesystem::path& path, Scene& scene) {
   std::string bytes;
@@ -21,8 +20,8 @@ LocationLoad LoadLocationFile(const std::filesystem::path& path, Scene& scene) {
   }
   const std::u16string text = DecodeTextBytes(bytes);
   const std::u16string_view view = text;
-  ScenePaletteLink link(scene.palette);
-  ReadLocationText(scene.settings, nullptr, &view, &link);
+  // The palette is marked for rebuilding; the tool colours afresh anyway.
+  ReadLocationText(scene.settings, nullptr, &view, nullptr);
   return LocationLoad::kOk;
 }
 

@@ -18,10 +18,9 @@ void ApplyGeneratedPalette(Scene& scene, std::int32_t seed) {
   ShortRandom::Seed(static_cast<std::uint32_t>(seed));
   Settings& s = scene.settings;
   ColourSettings colour = ColourSettingsOf(s);
-  NewPalette(scene.palette, TheSharedRandom(), colour, s.location.Function, 0, /*fade=*/false, 0);
-  // What the new palette chose goes back into the settings, so the location
-  // file records it.
-  s.palette = PaletteValuesOf(scene.palette);
-  s.colour.Background = static_cast<int>(colour.Background);
+  NewPalette(s.palette, TheSharedRandom(), colour, s.location.Function, 0, /*fade=*/false, 0);
+  // The background the new palette chose goes back into the settings, so the
+  // location file records it.
+  s.colour.Background = colour.Background;
   s.colour.BackShading = colour.BackShading;
 }

@@ -6,10 +6,9 @@
 
 // Everything that decides the picture: the settings the renderer, the
 // colourizer and the location file read (the catalogue's defaults, then a
-// location file's sections over them) and the palette built from them.
+// location file's sections over them), the palette among them.
 struct Scene {
   Settings settings;
-  Palette palette;
 };
 
 // The view the saver opens with on a fresh start, for a picture of this size:

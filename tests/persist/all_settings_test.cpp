@@ -1,0 +1,79 @@
+#include "persist/all_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/shared_random.h"
+#include "persist/memory_settings_store.h"
+#include "persist/settings_catalogue.h"
+
+TEST(SettingsCatalogue, RowsAgreeWithTheirFields) {
+  std::set<std::u16string> seen;
+  Settings settings;
+  for (const CatalogueEntry& e : SettingsCatalogue()) {
+    const std::string name(e.name.begin(), e.name.end());
+    EXPECT_TRUE(seen.insert(std::u16string(e.subkey) + u"\\" + std::u16string(e.name)).second)
+        << name;
+    EXPECT_NE(e.field.address(settings), nullptr) << name;
+    switch (e.kind) {
+      case ValueKind::Flag:
+        EXPECT_EQ(e.field.type, FieldType::Bool) << name;
+        break;
+      case ValueKind::Dword:
+        EXPECT_TRUE(e.field.type == FieldType::Int || e.field.type == FieldType::UInt) << name;
+        break;
+      case ValueKind::Real:
+        EXPECT_EQ(e.field.type, e.single ? FieldType::Float : FieldType::Double) << name;
+        break;
+      case ValueKind::String:
+        EXPECT_EQ(e.field.type, FieldType::Text) << name;
+        EXPECT_GT(e.high, 0) << name;
+        break;
+      case ValueKind::Binary:
+        EXPECT_EQ(e.field.type, FieldType::Block) << name;
+        break;
+    }
+  }
+  // The rows the load and save sequences name.
+  for (std::u16string_view name : {u"UserMoved", u"Zoom", u"Rotate", u"NewZoom", u"NewFunction",
+                                   u"NewAValue", u"NewBValue", u"NewRotate"}) {
+    EXPECT_NE(FindCatalogueEntry(kLocationKey, name), nullptr);
+  }
+  EXPECT_NE(FindCatalogueEntry(kColorKey, u"MainOffset"), nullptr);
+  EXPECT_NE(FindCatalogueEntry(kColorKey, u"Gamma"), nullptr);
+  EXPECT_EQ(FindCatalogueEntry(kOptionsKey, u"Gamma"), nullptr);
+  EXPECT_EQ(SettingsCatalogue().size(), 90u);  // 17 + 17 + 35 + 21 under the four keys
+}
+
+TEST(LoadAllSettings, TheShellStepsInBetweenTheViewAndThePalette) {
+  MemorySettingsStore store;
+  WriteRegDouble(store, kLocationKey, u"AValue", 0.5);
+  WriteRegDouble(store, kColorKey, u"MainOffset", 3.0);
+  WriteRegDouble(store, kColorKey, u"Gamma", 2.0);
+  WriteRegDword(store, kColorKey, u"Background", 0xFFFFFF);
+  bool called = false;
+  SharedRandom random;
+  SettingsLoadSteps steps;
+  steps.random = &random;
+  steps.afterLocation = [&](Settings& s) {
+    called = true;
+    EXPECT_EQ(s.location.xJulia, 0.5);  // the view is complete
+    EXPECT_EQ(s.palette.MainOffset, 1967.0);  // the palette not yet loaded
+    s.location.Zoom = 1.25;                   // the shell applies its zoom
+  };
+  Settings s;
+  LoadAllSettings(store, s, RunKind::Other, &steps);
+  EXPECT_TRUE(called);
+  EXPECT_EQ(s.location.Zoom, 1.25);
+  EXPECT_EQ(s.palette.MainOffset, 3.0);  // stored: no new palette drawn
+  EXPECT_EQ(s.palette.Gamma, 2.0);
+  EXPECT_EQ(s.palette.Background, 0xFFFFFFu);
+  EXPECT_EQ(s.palette.table[0], 0xFFFFFFu);
+}
+
+TEST(RunKindFor, FollowsTheRunMode) {
+  EXPECT_EQ(RunKindFor(RunMode::Configure), RunKind::Configuration);
+  EXPECT_EQ(RunKindFor(RunMode::Embedded), RunKind::Preview);
+  EXPECT_EQ(RunKindFor(RunMode::Saver), RunKind::Other);
+}
