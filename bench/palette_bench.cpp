@@ -3,6 +3,8 @@
 #include "app/shared_random.h"
 #include "colour/job_runner.h"
 #include "colour/palette.h"
+#include "colour/worker_pool_runner.h"
+#include "engine/worker_pool.h"
 
 namespace {
 
@@ -12,7 +14,10 @@ void BM_PaletteBuildTable(benchmark::State& state) {
   SharedRandom random;
   random.Seed(4242);
   Palette palette;
-  ThreadJobRunner workers(static_cast<int>(state.range(1)));
+  WorkerPool pool;
+  pool.SetCount(static_cast<int>(state.range(1)));
+  pool.Start();
+  WorkerPoolRunner workers(pool);
   if (state.range(1) > 1) palette.buildRunner = &workers;
   palette.GeneratePalette(random, 111.8, state.range(0) != 0);
   palette.SetGamma(1.6);
@@ -23,6 +28,7 @@ void BM_PaletteBuildTable(benchmark::State& state) {
     palette.BuildTable(shift, 1.0);
     benchmark::DoNotOptimize(palette.table.data());
   }
+  pool.StopAll();
 }
 BENCHMARK(BM_PaletteBuildTable)->Args({0, 1})->Args({0, 2})->Args({1, 1})->Args({1, 2})->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -31,7 +37,10 @@ void BM_PaletteGammaRebuild(benchmark::State& state) {
   SharedRandom random;
   random.Seed(4242);
   Palette palette;
-  ThreadJobRunner workers(2);
+  WorkerPool pool;
+  pool.SetCount(2);
+  pool.Start();
+  WorkerPoolRunner workers(pool);
   palette.buildRunner = &workers;
   palette.GeneratePalette(random, 111.8, false);
   double gamma = 1.6;
@@ -40,6 +49,7 @@ void BM_PaletteGammaRebuild(benchmark::State& state) {
     palette.SetGamma(gamma);
     benchmark::DoNotOptimize(palette.DisplayTable());
   }
+  pool.StopAll();
 }
 BENCHMARK(BM_PaletteGammaRebuild)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,9 @@
 #include "colour/colourizer.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
 #include <cmath>
 #include <mutex>
 
@@ -25,7 +28,8 @@ struct FramePlan {
   const PixelBuffers* planes;
   int width;
   int height;
-  const std::uint32_t* table;
+  const std::uint32_t* table;        // palette layout (red low)
+  const std::uint32_t* bitmapTable;  // the same colours in bitmap layout
   int length;
   int lo;
   int range;
@@ -57,50 +61,91 @@ inline int TruncIndex(double v) {
 
 inline void StorePixel(std::uint32_t& dst, std::uint32_t bgr) { dst = (dst & 0xFF000000u) | bgr; }
 
-template <bool kDissolve>
+// Flags fixed for a whole frame; each combination gets its own loop so the
+// per-pixel work carries no tests of settings.
+enum : unsigned {
+  kSmooth = 1,    // "NewSmoothing": add the smoothing fraction
+  kSplit = 2,     // "Texture" or "3DLight": split the shade into light and tone
+  kLight = 4,     // "3DLight": scale by the light level
+  kEnhance = 8,   // "Enhance": reverse the fraction inside each band
+  kDissolve = 16, // blend over the cached picture
+};
+
+// Reads of one plane row and the frame constants, copied into locals so
+// that stores into the picture cannot make the compiler reload them.
+struct RowInput {
+  const std::uint32_t* it;
+  const float* sm;
+  const float* sd;
+  const std::uint8_t* cv;
+  const std::uint32_t* table;  // bitmap layout (blue low)
+  const std::uint8_t* blend;
+  float loF;
+  float posScale;
+  float lastPos;
+  int lastIndex;
+  int alpha;
+};
+
+RowInput MakeRowInput(const FramePlan& p, int y) {
+  const std::size_t base =
+      static_cast<std::size_t>(p.height - 1 - y) * static_cast<std::size_t>(p.width);
+  return {p.planes->iteration.data() + base, p.planes->smoothing.data() + base,
+          p.planes->shading.data() + base,   p.planes->coverage.data() + base,
+          p.bitmapTable,                     p.blend,
+          p.loF,                             p.posScale,
+          static_cast<float>(p.length - 1),  p.length - 1,
+          p.alpha};
+}
+
+// Position in the palette of an escaped cell; also its light and tone.
+template <unsigned kFlags>
+inline float Position(const RowInput& in, int x, std::uint32_t count, int& lightLevel,
+                      float& tone) {
+  float v = static_cast<float>(count);
+  if constexpr ((kFlags & kSmooth) != 0) {
+    float f = in.sm[x];
+    if constexpr ((kFlags & kSplit) != 0) {
+      const float shade = in.sd[x];
+      const int s = static_cast<int>(shade);
+      lightLevel = s < 0 ? 0 : s;
+      tone = shade - static_cast<float>(s);
+    }
+    if constexpr ((kFlags & kEnhance) != 0) f = 1.25f - f * 1.25f;
+    v = v + f;
+  }
+  float pos = (v - in.loF) * in.posScale + 1.0f;
+  if (pos > in.lastPos) pos = in.lastPos;
+  if (!(pos >= 0.0f)) pos = 0.0f;
+  return pos;
+}
+
+template <unsigned kFlags>
 void NormalRow(const FramePlan& p, int y, std::uint32_t* dst, const std::uint32_t* oldRow) {
-  const int planeRow = p.height - 1 - y;
-  const std::size_t base = static_cast<std::size_t>(planeRow) * static_cast<std::size_t>(p.width);
-  const std::uint32_t* it = p.planes->iteration.data() + base;
-  const float* sm = p.planes->smoothing.data() + base;
-  const float* sd = p.planes->shading.data() + base;
-  const std::uint8_t* cv = p.planes->coverage.data() + base;
-  const std::uint32_t bg = BackgroundShade(p.table[0], y, p.height, p.backShading);
-  const float lastPos = static_cast<float>(p.length - 1);
-  const int lastIndex = p.length - 1;
-  for (int x = 0; x < p.width; ++x) {
-    const std::uint32_t cell = it[x];
+  const RowInput in = MakeRowInput(p, y);
+  const std::uint32_t bg = SwapRedBlue(BackgroundShade(p.table[0], y, p.height, p.backShading));
+  const int width = p.width;
+  for (int x = 0; x < width; ++x) {
+    const std::uint32_t cell = in.it[x];
     const std::uint32_t state = cell >> 24;
     const std::uint32_t count = cell & kCountMask;
     std::uint32_t colour = bg;
     std::uint32_t cov = 255;
+    if (UsesCoverage(state)) cov = in.blend[in.cv[x]];
     if (state != kStateNotComputed && count != 0) {
-      float v = static_cast<float>(count);
-      std::uint32_t light8 = 255;
+      int lightLevel = 10000;
       float tone = -1.0f;
-      if (p.smoothing) {
-        float f = sm[x];
-        if (p.splitShade) {
-          const float shade = sd[x];
-          const int s = static_cast<int>(shade);
-          light8 = static_cast<std::uint32_t>(std::max(s, 0) * 255 / 10000);
-          tone = shade - static_cast<float>(s);
-        }
-        if (p.enhance) f = 1.25f - f * 1.25f;
-        v = v + f;
-      }
-      if (UsesCoverage(state)) cov = p.blend[cv[x]];
-      float pos = (v - p.loF) * p.posScale + 1.0f;
-      if (pos > lastPos) pos = lastPos;
-      if (!(pos >= 0.0f)) pos = 0.0f;
-      const int index = std::min(static_cast<int>(pos), lastIndex);
+      const float pos = Position<kFlags>(in, x, count, lightLevel, tone);
+      const int index = std::min(static_cast<int>(pos), in.lastIndex);
       if (index != 0) {
-        colour = p.table[index];
-        if (p.light3D) colour = ScalePacked(colour, light8);
-        if (tone >= 0.0f && cov == 255) cov = static_cast<std::uint32_t>(tone * 255.0f);
+        colour = in.table[index];
+        if constexpr ((kFlags & kLight) != 0) {
+          colour = ScalePacked(colour, static_cast<std::uint32_t>(lightLevel * 255 / 10000));
+        }
+        if constexpr ((kFlags & kSplit) != 0) {
+          if (tone >= 0.0f && cov == 255) cov = static_cast<std::uint32_t>(tone * 255.0f);
+        }
       }
-    } else if (count == 0 && UsesCoverage(state)) {
-      cov = p.blend[cv[x]];
     }
     std::uint32_t out;
     if (cov == 255) {
@@ -110,9 +155,10 @@ void NormalRow(const FramePlan& p, int y, std::uint32_t* dst, const std::uint32_
     } else {
       out = MixPacked(bg, colour, cov);
     }
-    out = SwapRedBlue(out);
-    if constexpr (kDissolve) out = MixPacked(oldRow[x] & 0xFFFFFFu, out, static_cast<std::uint32_t>(p.alpha));
-    StorePixel(dst[x], out);
+    if constexpr ((kFlags & kDissolve) != 0) {
+      out = MixPacked(oldRow[x] & 0xFFFFFFu, out, static_cast<std::uint32_t>(in.alpha));
+    }
+    dst[x] = (dst[x] & 0xFF000000u) | out;
   }
 }
 
@@ -127,66 +173,50 @@ inline std::uint32_t Dither(std::uint32_t value, std::uint32_t& carry) {
   return std::min<std::uint32_t>(value >> 8, 255);
 }
 
+// (next x 256 x t + (65535 - t) x this x 256) >> 16 per channel.
 inline std::uint32_t Lerp16(std::uint32_t thisC, std::uint32_t nextC, std::uint32_t t) {
   return (nextC * 256 * t + (65535 - t) * thisC * 256) >> 16;
 }
 
-template <bool kDissolve>
-void FineRow(const FramePlan& p, int y, std::uint32_t* dst, const std::uint32_t* oldRow, Carry& carry) {
-  const int planeRow = p.height - 1 - y;
-  const std::size_t base = static_cast<std::size_t>(planeRow) * static_cast<std::size_t>(p.width);
-  const std::uint32_t* it = p.planes->iteration.data() + base;
-  const float* sm = p.planes->smoothing.data() + base;
-  const float* sd = p.planes->shading.data() + base;
-  const std::uint8_t* cv = p.planes->coverage.data() + base;
-  const Shade16 bg = BackgroundShade16(p.table[0], y, p.height, p.backShading);
-  const float lastPos = static_cast<float>(p.length - 1);
-  const int lastIndex = p.length - 1;
-  for (int x = 0; x < p.width; ++x) {
-    const std::uint32_t cell = it[x];
+// Channels named by the palette's layout; the table here is in bitmap
+// layout, so "r" holds blue and "b" red. Each channel is handled alike.
+template <unsigned kFlags>
+void FineRow(const FramePlan& p, int y, std::uint32_t* dst, const std::uint32_t* oldRow,
+             Carry& carry) {
+  const RowInput in = MakeRowInput(p, y);
+  const Shade16 bgPalette = BackgroundShade16(p.table[0], y, p.height, p.backShading);
+  const Shade16 bg{bgPalette.b, bgPalette.g, bgPalette.r};
+  const int width = p.width;
+  for (int x = 0; x < width; ++x) {
+    const std::uint32_t cell = in.it[x];
     const std::uint32_t state = cell >> 24;
     const std::uint32_t count = cell & kCountMask;
     Shade16 colour = bg;
     std::uint32_t cov = 255;
-    std::uint32_t w;
+    if (UsesCoverage(state)) cov = in.blend[in.cv[x]];
+    std::uint32_t w = cov * 64;
     if (state != kStateNotComputed && count != 0) {
-      float v = static_cast<float>(count);
-      std::uint32_t light14 = 16384;
+      int lightLevel = 10000;
       float tone = -1.0f;
-      if (p.smoothing) {
-        float f = sm[x];
-        if (p.splitShade) {
-          const float shade = sd[x];
-          const int s = static_cast<int>(shade);
-          light14 = static_cast<std::uint32_t>((std::max(s, 0) << 14) / 10000);
-          tone = shade - static_cast<float>(s);
-        }
-        if (p.enhance) f = 1.25f - f * 1.25f;
-        v = v + f;
-      }
-      if (UsesCoverage(state)) cov = p.blend[cv[x]];
-      w = cov * 64;
-      float pos = (v - p.loF) * p.posScale + 1.0f;
-      if (pos > lastPos) pos = lastPos;
-      if (!(pos >= 0.0f)) pos = 0.0f;
-      const int index = std::min(static_cast<int>(pos), lastIndex);
+      const float pos = Position<kFlags>(in, x, count, lightLevel, tone);
+      const int index = std::min(static_cast<int>(pos), in.lastIndex);
       if (index != 0) {
         const std::uint32_t t = static_cast<std::uint32_t>((pos - static_cast<float>(index)) * 65535.0f);
-        const std::uint32_t a = p.table[index];
-        const std::uint32_t b = p.table[index + 1];
+        const std::uint32_t a = in.table[index];
+        const std::uint32_t b = in.table[index + 1];
         colour.r = Lerp16(a & 255, b & 255, t);
         colour.g = Lerp16(a >> 8 & 255, b >> 8 & 255, t);
         colour.b = Lerp16(a >> 16 & 255, b >> 16 & 255, t);
-        if (p.light3D) {
+        if constexpr ((kFlags & kLight) != 0) {
+          const std::uint32_t light14 = static_cast<std::uint32_t>((lightLevel << 14) / 10000);
           colour.r = colour.r * light14 >> 14;
           colour.g = colour.g * light14 >> 14;
           colour.b = colour.b * light14 >> 14;
         }
-        if (tone >= 0.0f && cov == 255) w = static_cast<std::uint32_t>(tone * 16320.0f);
+        if constexpr ((kFlags & kSplit) != 0) {
+          if (tone >= 0.0f && cov == 255) w = static_cast<std::uint32_t>(tone * 16320.0f);
+        }
       }
-    } else {
-      if (count == 0 && UsesCoverage(state)) cov = p.blend[cv[x]];
-      w = cov * 64;
     }
     Shade16 px;
     if (w == 16320) {
@@ -199,13 +229,39 @@ void FineRow(const FramePlan& p, int y, std::uint32_t* dst, const std::uint32_t*
       px.g = (bg.g * v + colour.g * w) >> 14;
       px.b = (bg.b * v + colour.b * w) >> 14;
     }
-    const std::uint32_t r = Dither(px.r, carry.r);
-    const std::uint32_t g = Dither(px.g, carry.g);
-    const std::uint32_t b = Dither(px.b, carry.b);
-    std::uint32_t out = r << 16 | g << 8 | b;
-    if constexpr (kDissolve) out = MixPacked(oldRow[x] & 0xFFFFFFu, out, static_cast<std::uint32_t>(p.alpha));
-    StorePixel(dst[x], out);
+    const std::uint32_t lo = Dither(px.r, carry.r);
+    const std::uint32_t mid = Dither(px.g, carry.g);
+    const std::uint32_t hi = Dither(px.b, carry.b);
+    std::uint32_t out = hi << 16 | mid << 8 | lo;
+    if constexpr ((kFlags & kDissolve) != 0) {
+      out = MixPacked(oldRow[x] & 0xFFFFFFu, out, static_cast<std::uint32_t>(in.alpha));
+    }
+    dst[x] = (dst[x] & 0xFF000000u) | out;
   }
+}
+
+using NormalRowFn = void (*)(const FramePlan&, int, std::uint32_t*, const std::uint32_t*);
+using FineRowFn = void (*)(const FramePlan&, int, std::uint32_t*, const std::uint32_t*, Carry&);
+
+template <unsigned... kFlags>
+constexpr std::array<NormalRowFn, sizeof...(kFlags)> NormalRows(std::integer_sequence<unsigned, kFlags...>) {
+  return {&NormalRow<kFlags>...};
+}
+template <unsigned... kFlags>
+constexpr std::array<FineRowFn, sizeof...(kFlags)> FineRows(std::integer_sequence<unsigned, kFlags...>) {
+  return {&FineRow<kFlags>...};
+}
+constexpr auto kNormalRows = NormalRows(std::make_integer_sequence<unsigned, 32>{});
+constexpr auto kFineRows = FineRows(std::make_integer_sequence<unsigned, 32>{});
+
+unsigned FrameFlags(const FramePlan& p) {
+  unsigned flags = 0;
+  if (p.smoothing) flags |= kSmooth;
+  if (p.splitShade) flags |= kSplit;
+  if (p.light3D) flags |= kLight;
+  if (p.enhance) flags |= kEnhance;
+  if (p.dissolve) flags |= kDissolve;
+  return flags;
 }
 
 // One preview pixel from plane cell (row, column) of the source position;
@@ -284,21 +340,16 @@ void ZoomRow(const FramePlan& p, int y, std::uint32_t* dst) {
 
 void ColourPlanRows(const FramePlan& p, ImageBitmap& image, int firstRow, int endRow) {
   Carry carry;
+  const unsigned flags = FrameFlags(p);
   for (int y = firstRow; y < endRow; ++y) {
     std::uint32_t* dst = image.Row(y);
     const std::uint32_t* oldRow = p.dissolve ? p.old->Row(y) : nullptr;
     switch (p.path) {
       case Path::kNormal:
         if (p.fine) {
-          if (p.dissolve) {
-            FineRow<true>(p, y, dst, oldRow, carry);
-          } else {
-            FineRow<false>(p, y, dst, oldRow, carry);
-          }
-        } else if (p.dissolve) {
-          NormalRow<true>(p, y, dst, oldRow);
+          kFineRows[flags](p, y, dst, oldRow, carry);
         } else {
-          NormalRow<false>(p, y, dst, oldRow);
+          kNormalRows[flags](p, y, dst, oldRow);
         }
         break;
       case Path::kRotate:
@@ -408,6 +459,13 @@ bool PrepareFrame(DisplayState& d, ImageBitmap& image, const ColourRequest& requ
   }
 
   plan.table = table ? table : d.palette->DisplayTable();
+  // The rows work in the bitmap's channel order, so the swap happens once
+  // per entry instead of once per pixel. Per thread: two threads may colour
+  // through one display state, each under the picture's lock.
+  thread_local std::vector<std::uint32_t> swapped;
+  swapped.resize(static_cast<std::size_t>(length) + kPaletteSpare);
+  for (std::size_t i = 0; i < swapped.size(); ++i) swapped[i] = SwapRedBlue(plan.table[i]);
+  plan.bitmapTable = swapped.data();
   plan.planes = planes;
   plan.width = planes->width;
   plan.height = h;
@@ -525,7 +583,7 @@ void ColourProgressivePicture(DisplayState& display) {
   ColourFrame(display, display.frameImage, request);
 }
 
-void ColourFinalPicture(DisplayState& display) {
+void ColourFinalPicture(DisplayState& display, bool /*smoothing*/) {
   ColourRequest request;
   request.recompute = true;
   ColourFrame(display, display.frameImage, request);

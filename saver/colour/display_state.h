@@ -83,8 +83,10 @@ struct DisplayState {
 // Entry points the frame renderer calls through its host.
 // Colours the picture while the frame is still being computed.
 void ColourProgressivePicture(DisplayState& display);
-// Colours the finished frame (the renderer sets Smoothing around the calls).
-void ColourFinalPicture(DisplayState& display);
+// Colours the finished frame with a fresh range. The renderer calls it with
+// smoothing off and then, when the setting is on, with it; the refinement pass
+// starts over either way and shows its picture once it has covered every row.
+void ColourFinalPicture(DisplayState& display, bool smoothing);
 // Every band has passed its refinement pass.
 void NoticeRefinementComplete(DisplayState& display);
 // A new frame starts: the range is measured again, refinement starts over.

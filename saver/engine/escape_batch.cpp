@@ -1,10 +1,12 @@
 #include "engine/escape_batch.h"
 
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "engine/escape_lanes.h"
 #include "engine/escaped_shade.h"
+#include "engine/interior_shortcut.h"
 #include "engine/kernel_mode.h"
 #include "engine/point_evaluation.h"
 
@@ -17,6 +19,8 @@ struct Scratch {
   std::vector<int> escapedIndex;
   std::vector<double> nx, ny, nzre, nzim, nfrac;
   std::vector<int> ncounts;
+  std::vector<double> px, py, pzre, pzim;  // points left after the interior shortcut
+  std::vector<int> where, pcounts;
 };
 
 Scratch& ThreadScratch() {
@@ -65,11 +69,49 @@ void IterateInto(const EscapeEvaluator& ev, const double* xs, const double* ys, 
   job.maxIt = maxIt;
   const bool shortcuts = KernelShortcuts();
   job.periodicity = shortcuts;
-  job.interior = shortcuts && !insideZ && mapCode == 0 && !julia;
   job.counts = counts;
   job.zre = zre;
   job.zim = zim;
-  RunLoop(job);
+  if (shortcuts && !insideZ && mapCode == 0 && !julia) {
+    // Points of the main cardioid and the period-2 bulb are inside whatever
+    // the limit; the loop runs on the others only, packed together.
+    Scratch& s = ThreadScratch();
+    const std::size_t size = static_cast<std::size_t>(n);
+    double* px = Room(s.px, size);
+    double* py = Room(s.py, size);
+    int* where = Room(s.where, size);
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+      if (InMainCardioidOrBulb(xs[i], ys[i])) {
+        counts[i] = maxIt;
+        zre[i] = zim[i] = std::numeric_limits<double>::quiet_NaN();
+      } else {
+        px[m] = xs[i];
+        py[m] = ys[i];
+        where[m++] = i;
+      }
+    }
+    if (m < n) {
+      const std::size_t msize = static_cast<std::size_t>(m);
+      job.xs = px;
+      job.ys = py;
+      job.n = m;
+      job.counts = Room(s.pcounts, msize);
+      job.zre = Room(s.pzre, msize);
+      job.zim = Room(s.pzim, msize);
+      RunLoop(job);
+      for (int k = 0; k < m; ++k) {
+        const int i = where[k];
+        counts[i] = job.counts[k];
+        zre[i] = job.zre[k];
+        zim[i] = job.zim[k];
+      }
+    } else {
+      RunLoop(job);
+    }
+  } else {
+    RunLoop(job);
+  }
 
   // The extra iteration of escaped orbits, then their logarithms.
   for (int i = 0; i < n; ++i) {

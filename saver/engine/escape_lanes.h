@@ -26,10 +26,7 @@ struct Job {
   double cim = 0.0;
   int maxIt = 1;  // > 0
   bool periodicity = false;  // stop orbits that repeat bit for bit (z stays exact)
-  bool interior = false;     // skip points of the main cardioid and period-2 bulb
-                             // (only for code 0 in Mandelbrot form; their z is not
-                             // computed and is left NaN)
-  int* counts = nullptr;  // outputs, n each
+  int* counts = nullptr;     // outputs, n each
   double* zre = nullptr;
   double* zim = nullptr;
 };

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 #include "engine/escape_evaluator.h"
 #include "engine/escape_lanes.h"
@@ -40,6 +42,7 @@ struct Avx2 {
                                                  -static_cast<long long>((bits >> 1) & 1u),
                                                  -static_cast<long long>(bits & 1u)));
   }
+  static constexpr bool kVectorRefill = false;
 };
 
 }  // namespace

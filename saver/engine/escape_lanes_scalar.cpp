@@ -4,7 +4,6 @@
 #include "engine/escape_evaluator.h"
 #include "engine/escape_lanes.h"
 #include "engine/escape_maps.h"
-#include "engine/interior_shortcut.h"
 
 namespace escape_lanes {
 
@@ -69,12 +68,6 @@ int ContinueWithPeriodicity(int code, double& x, double& y, double cx, double cy
 void RunScalar(const Job& job) {
   for (int i = 0; i < job.n; ++i) {
     double x = job.xs[i], y = job.ys[i];
-    if (job.interior && InMainCardioidOrBulb(x, y)) {
-      job.counts[i] = job.maxIt;
-      job.zre[i] = kNaN;
-      job.zim[i] = kNaN;
-      continue;
-    }
     const double cx = job.julia ? job.cre : x;
     const double cy = job.julia ? job.cim : y;
     job.counts[i] = job.periodicity ? ContinueWithPeriodicity(job.code, x, y, cx, cy, 0, job.maxIt)

@@ -11,6 +11,9 @@
 //   Escaped(active, mod, lim)   lanes of `active` with !(mod <= lim)
 //   Same(x, sx, y, sy)          lanes with x == sx and y == sy
 //   Or, Any, Bits, MaskOf(bits)
+//   kVectorRefill  whether finished lanes are handed out and refilled in
+//            registers (HandOut, LoadNext, Blend, Poison) instead of through
+//            the slot arrays one lane at a time
 //
 // How it works: U vectors of W lanes iterate together, one shared iteration
 // counter `iter`, each lane remembering the iteration it started at. After
@@ -28,15 +31,15 @@ constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 // The periodicity check runs every kCheckEvery iterations against a z saved
 // every kSaveEvery checks: cycles of up to kCheckEvery * kSaveEvery
 // iterations are found once the orbit has entered them.
-constexpr int kCheckEvery = 8;
-constexpr int kSaveEvery = 64;
+constexpr int kCheckEvery = 32;
+constexpr int kSaveEvery = 32;
 
 template <int W, int UMax>
 struct LaneState {
   static constexpr int kSlots = W * UMax;
   double x[kSlots], y[kSlots], cx[kSlots], cy[kSlots], sx[kSlots], sy[kSlots];
   std::int64_t start[kSlots], savedAt[kSlots];
-  int idx[kSlots];  // point index, -1 when the slot is idle
+  std::int64_t idx[kSlots];  // point index, -1 when the slot is idle
   std::int64_t iter = 0;
   std::int64_t nextCheck = kNever;
   std::int64_t checks = 0;
@@ -53,30 +56,53 @@ inline void MakeIdle(S& st, int s) {
   st.start[s] = st.savedAt[s] = st.iter;
 }
 
-// Loads the next point that needs iterating into slot s; returns false (and
-// idles the slot) when none is left.
+// Loads the next point into slot s; returns false (and idles the slot) when
+// none is left.
 template <class S>
 inline bool Refill(S& st, int s, const Job& job) {
-  while (st.next < job.n) {
-    const int p = st.next++;
-    const double px = job.xs[p], py = job.ys[p];
-    if (job.interior && InMainCardioidOrBulb(px, py)) {
-      job.counts[p] = job.maxIt;
-      job.zre[p] = kNaN;
-      job.zim[p] = kNaN;
-      continue;
-    }
-    st.idx[s] = p;
-    st.x[s] = px;
-    st.y[s] = py;
-    st.cx[s] = job.julia ? job.cre : px;
-    st.cy[s] = job.julia ? job.cim : py;
-    st.sx[s] = st.sy[s] = kNaN;
-    st.start[s] = st.savedAt[s] = st.iter;
-    return true;
+  if (st.next >= job.n) {
+    MakeIdle(st, s);
+    return false;
   }
-  MakeIdle(st, s);
-  return false;
+  const int p = st.next++;
+  const double px = job.xs[p], py = job.ys[p];
+  st.idx[s] = p;
+  st.x[s] = px;
+  st.y[s] = py;
+  st.cx[s] = job.julia ? job.cre : px;
+  st.cy[s] = job.julia ? job.cim : py;
+  st.sx[s] = st.sy[s] = kNaN;
+  st.start[s] = st.savedAt[s] = st.iter;
+  return true;
+}
+
+// Hands out the result of slot s (count, last z in st.x/st.y) and refills it.
+template <class S>
+inline void FinishSlot(S& st, int s, bool periodic, const Job& job) {
+  const int p = static_cast<int>(st.idx[s]);
+  double zx = st.x[s], zy = st.y[s];
+  int count;
+  if (periodic) {
+    const double cx = job.julia ? job.cre : st.cx[s];
+    const double cy = job.julia ? job.cim : st.cy[s];
+    count = FinishPeriodicOrbit(job.code, zx, zy, cx, cy, st.iter - st.start[s],
+                                st.iter - st.savedAt[s], job.maxIt);
+  } else {
+    count = static_cast<int>(st.iter - st.start[s]);
+  }
+  job.counts[p] = count;
+  job.zre[p] = zx;
+  job.zim[p] = zy;
+  Refill(st, s, job);
+}
+
+// Calls f(std::integral_constant<int, 0>) ... f(<N - 1>): every vector index
+// is a compile-time constant, so the vector arrays below live in registers.
+template <int N, class F>
+[[gnu::always_inline]] inline void Unroll(F&& f) {
+  [&]<int... I>(std::integer_sequence<int, I...>) {
+    (f(std::integral_constant<int, I>{}), ...);
+  }(std::make_integer_sequence<int, N>{});
 }
 
 template <class Isa, int Code, bool Julia, int U, class S>
@@ -84,80 +110,97 @@ void RunVectors(S& st, const Job& job) {
   using V = typename Isa::V;
   using Mask = typename Isa::Mask;
   constexpr int W = Isa::W;
+  constexpr std::uint32_t kLanes = (1u << W) - 1;
   const std::int64_t maxIt = job.maxIt;
   const V lim = Isa::Set1(kEscapeRadiusSquared);
-  const V jcx = Isa::Set1(job.cre);
-  const V jcy = Isa::Set1(job.cim);
 
   V x[U], y[U], xx[U], yy[U], cx[U], cy[U];
   Mask act[U];
-  auto load = [&](int u) {
-    x[u] = Isa::Load(st.x + u * W);
-    y[u] = Isa::Load(st.y + u * W);
-    xx[u] = x[u] * x[u];
-    yy[u] = y[u] * y[u];
-    if constexpr (Julia) {
-      cx[u] = jcx;
-      cy[u] = jcy;
-    } else {
-      cx[u] = Isa::Load(st.cx + u * W);
-      cy[u] = Isa::Load(st.cy + u * W);
-    }
-  };
-  auto store = [&](int u) {
-    Isa::Store(st.x + u * W, x[u]);
-    Isa::Store(st.y + u * W, y[u]);
-  };
+#define KIV_LOAD(u)                             \
+  do {                                          \
+    x[u] = Isa::Load(st.x + (u) * W);           \
+    y[u] = Isa::Load(st.y + (u) * W);           \
+    xx[u] = x[u] * x[u];                        \
+    yy[u] = y[u] * y[u];                        \
+    if constexpr (Julia) {                      \
+      cx[u] = Isa::Set1(job.cre);               \
+      cy[u] = Isa::Set1(job.cim);               \
+    } else {                                    \
+      cx[u] = Isa::Load(st.cx + (u) * W);       \
+      cy[u] = Isa::Load(st.cy + (u) * W);       \
+    }                                           \
+  } while (false)
+#define KIV_STORE(u)                            \
+  do {                                          \
+    Isa::Store(st.x + (u) * W, x[u]);           \
+    Isa::Store(st.y + (u) * W, y[u]);           \
+    if constexpr (!Julia) {                     \
+      Isa::Store(st.cx + (u) * W, cx[u]);       \
+      Isa::Store(st.cy + (u) * W, cy[u]);       \
+    }                                           \
+  } while (false)
 
   std::uint32_t active = 0;
-  std::int64_t deadline = kNever;
-  auto survey = [&] {
-    active = 0;
-    deadline = kNever;
+  for (int s = 0; s < U * W; ++s) {
+    if (st.idx[s] >= 0) active |= 1u << s;
+  }
+  // A lower bound of the iteration at which some lane reaches the limit; it
+  // is made exact again only when the loop gets there.
+  auto deadlineOf = [&st, &active, maxIt] {
+    std::int64_t d = kNever;
     for (int s = 0; s < U * W; ++s) {
-      if (st.idx[s] < 0) continue;
-      active |= 1u << s;
-      deadline = std::min(deadline, st.start[s] + maxIt);
+      if ((active >> s) & 1u) d = std::min(d, st.start[s] + maxIt);
     }
-    for (int u = 0; u < U; ++u) act[u] = Isa::MaskOf((active >> (u * W)) & ((1u << W) - 1));
+    return d;
   };
 
-#pragma GCC unroll 4
-  for (int u = 0; u < U; ++u) load(u);
-  survey();
+  Unroll<U>([&](auto uc) {
+    constexpr int u = decltype(uc)::value;
+    KIV_LOAD(u);
+    act[u] = Isa::MaskOf((active >> (u * W)) & kLanes);
+  });
+  std::int64_t deadline = deadlineOf();
   std::int64_t iter = st.iter;
 
   for (;;) {
     const std::int64_t nextEvent = std::min(deadline, st.nextCheck);
     Mask esc[U];
     for (;;) {
-#pragma GCC unroll 4
-      for (int u = 0; u < U; ++u) esc[u] = Isa::Escaped(act[u], xx[u] + yy[u], lim);
+      Unroll<U>([&](auto uc) {
+        constexpr int u = decltype(uc)::value;
+        esc[u] = Isa::Escaped(act[u], xx[u] + yy[u], lim);
+      });
       Mask any = esc[0];
-#pragma GCC unroll 4
-      for (int u = 1; u < U; ++u) any = Isa::Or(any, esc[u]);
+      Unroll<U>([&](auto uc) {
+        constexpr int u = decltype(uc)::value;
+        if constexpr (u > 0) any = Isa::Or(any, esc[u]);
+      });
       if (Isa::Any(any) || iter == nextEvent) break;
-#pragma GCC unroll 4
-      for (int u = 0; u < U; ++u) {
+      Unroll<U>([&](auto uc) {
+        constexpr int u = decltype(uc)::value;
         escape_maps::Apply<Code>(x[u], y[u], xx[u], yy[u], cx[u], cy[u]);
         xx[u] = x[u] * x[u];
         yy[u] = y[u] * y[u];
-      }
+      });
       ++iter;
     }
     st.iter = iter;
 
     // Which lanes are done, and how.
     std::uint32_t escaped = 0;
-    for (int u = 0; u < U; ++u) escaped |= Isa::Bits(esc[u]) << (u * W);
+    Unroll<U>([&](auto uc) {
+      constexpr int u = decltype(uc)::value;
+      escaped |= Isa::Bits(esc[u]) << (u * W);
+    });
     std::uint32_t periodic = 0;
     bool save = false;
     if (iter == st.nextCheck) {
-      for (int u = 0; u < U; ++u) {
+      Unroll<U>([&](auto uc) {
+        constexpr int u = decltype(uc)::value;
         periodic |= Isa::Bits(Isa::Same(x[u], Isa::Load(st.sx + u * W), y[u],
                                         Isa::Load(st.sy + u * W)))
                     << (u * W);
-      }
+      });
       periodic &= active & ~escaped;
       st.nextCheck += kCheckEvery;
       save = (++st.checks % kSaveEvery) == 0;
@@ -168,50 +211,94 @@ void RunVectors(S& st, const Job& job) {
         if (((active >> s) & 1u) && iter - st.start[s] >= maxIt) limited |= 1u << s;
       }
     }
-    const std::uint32_t done = escaped | periodic | limited;
-
-    for (int u = 0; u < U; ++u) {
-      const std::uint32_t laneBits = (done >> (u * W)) & ((1u << W) - 1);
-      if (laneBits == 0 && !save) continue;
-      store(u);
-      if (laneBits != 0) {
-        for (int l = 0; l < W; ++l) {
-          if (((laneBits >> l) & 1u) == 0) continue;
-          const int s = u * W + l;
-          const int p = st.idx[s];
-          double zx = st.x[s], zy = st.y[s];
-          int count;
-          if ((periodic >> s) & 1u) {
-            count = FinishPeriodicOrbit(job.code, zx, zy, st.cx[s], st.cy[s], iter - st.start[s],
-                                        iter - st.savedAt[s], job.maxIt);
-          } else {
-            count = static_cast<int>(iter - st.start[s]);
-          }
-          job.counts[p] = count;
-          job.zre[p] = zx;
-          job.zim[p] = zy;
-          Refill(st, s, job);
-        }
-      }
-      if (save) {
-        for (int l = 0; l < W; ++l) {
-          const int s = u * W + l;
-          st.sx[s] = st.x[s];
-          st.sy[s] = st.y[s];
-          st.savedAt[s] = iter;
-        }
-      }
-      load(u);
+    const std::uint32_t done = (escaped | limited) & ~periodic;
+    if (done == 0 && periodic == 0 && !save) {
+      // A periodicity check that found nothing, or a stale deadline.
+      if (iter >= deadline) deadline = deadlineOf();
+      continue;
     }
-    survey();
+
+    Unroll<U>([&](auto uc) {
+      constexpr int u = decltype(uc)::value;
+      const std::uint32_t pBits = (periodic >> (u * W)) & kLanes;
+      const std::uint32_t dBits = (done >> (u * W)) & kLanes;
+      if constexpr (!Isa::kVectorRefill) {
+        // Scalar hand-out and refill through the slot arrays.
+        if (pBits == 0 && dBits == 0) return;
+        KIV_STORE(u);
+        for (int l = 0; l < W; ++l) {
+          if (((pBits | dBits) >> l) & 1u) FinishSlot(st, u * W + l, (pBits >> l) & 1u, job);
+        }
+        KIV_LOAD(u);
+      } else {
+        if (pBits != 0) {
+          // Rare: finish periodic orbits in scalar code.
+          KIV_STORE(u);
+          for (int l = 0; l < W; ++l) {
+            if ((pBits >> l) & 1u) FinishSlot(st, u * W + l, true, job);
+          }
+          KIV_LOAD(u);
+        }
+        if (dBits == 0) return;
+        // Hand the finished lanes' results out and load the next points into
+        // them, all in registers.
+        const int avail = job.n - st.next;
+        std::uint32_t fill = dBits;
+        if (std::popcount(dBits) > avail) {
+          fill = 0;
+          std::uint32_t rest = dBits;
+          for (int k = 0; k < avail; ++k) {
+            fill |= rest & (~rest + 1);
+            rest &= rest - 1;
+          }
+        }
+        Isa::HandOut(job, st.idx + u * W, st.start + u * W, iter, dBits, x[u], y[u]);
+        Isa::LoadNext(job, st.next, iter, fill, dBits & ~fill, st.idx + u * W, st.start + u * W,
+                      x[u], y[u]);
+        if constexpr (!Julia) {
+          cx[u] = Isa::Blend(cx[u], x[u], dBits);
+          cy[u] = Isa::Blend(cy[u], y[u], dBits);
+        }
+        if (job.periodicity) Isa::Poison(st.sx + u * W, st.sy + u * W, dBits);
+        xx[u] = x[u] * x[u];
+        yy[u] = y[u] * y[u];
+        st.next += std::popcount(fill);
+        active &= ~((dBits & ~fill) << (u * W));
+      }
+    });
+    if (save) {
+      Unroll<U>([&](auto uc) {
+        constexpr int u = decltype(uc)::value;
+        Isa::Store(st.sx + u * W, x[u]);
+        Isa::Store(st.sy + u * W, y[u]);
+      });
+      for (int s = 0; s < U * W; ++s) st.savedAt[s] = iter;
+    }
+    if (periodic == 0 && done == 0) continue;
+    if (!Isa::kVectorRefill || periodic != 0) {
+      active = 0;
+      for (int s = 0; s < U * W; ++s) {
+        if (st.idx[s] >= 0) active |= 1u << s;
+      }
+    }
+    Unroll<U>([&](auto uc) {
+      constexpr int u = decltype(uc)::value;
+      act[u] = Isa::MaskOf((active >> (u * W)) & kLanes);
+    });
+    if (limited != 0 || periodic != 0 || iter >= deadline) deadline = deadlineOf();
     if (st.next >= job.n) {
       const int live = std::popcount(active);
       if (live == 0 || (U > 1 && live <= (U - 1) * W)) {
-        for (int u = 0; u < U; ++u) store(u);
+        Unroll<U>([&](auto uc) {
+          constexpr int u = decltype(uc)::value;
+          KIV_STORE(u);
+        });
         return;
       }
     }
   }
+#undef KIV_LOAD
+#undef KIV_STORE
 }
 
 template <class Isa, int UMax, int Code, bool Julia>

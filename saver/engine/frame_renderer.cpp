@@ -55,18 +55,18 @@ struct FrameRenderer::BandScratch {
 
 FrameRenderer::FrameRenderer(FractalLocation& location, double referenceHeight,
                              const RenderSettings& settings, const TextureSettings& texture,
-                             ShadeStatistics& statistics, WorkerPool& pool, RenderHost& host,
-                             int bandCount)
+                             WorkerPool& pool, RenderHost& host, int bandCount)
     : location_(location),
       referenceHeight_(referenceHeight),
       settings_(settings),
       texture_(texture),
-      statistics_(statistics),
       pool_(pool),
       host_(host),
       bandCount_(std::clamp(bandCount, 2, kMaxBands)),
       scratch_(kMaxBands),
       clock_(&ElapsedTime) {
+  evaluator_.shading = &shading_;
+  SyncEvaluator();
   // Nothing is planned yet: every band counts as done until the first reset.
   for (BandJob& job : jobs_) job.state = kBandDone;
   // The clock's time base is fixed by its first reading, which must not
@@ -87,6 +87,7 @@ FrameView FrameRenderer::CurrentView() const {
 void FrameRenderer::SyncEvaluator() {
   evaluator_.juliaRe = location_.xJulia;
   evaluator_.juliaIm = location_.yJulia;
+  UpdateShadeContext(shading_.context, texture_, location_.Rotate, location_.Function);
 }
 
 bool FrameRenderer::AllGridsAtMost(int step) const {
@@ -117,7 +118,7 @@ void FrameRenderer::ResetFrame() {
     job.x = 0;
     job.prevCount = 0;
   }
-  statistics_.ResetFrame();
+  shading_.statistics.ResetFrame();
 
   const int H = planes_ != nullptr ? planes_->height : 0;
   BandJob& first = jobs_[0];
@@ -593,7 +594,7 @@ double FrameRenderer::FrameProgress() const {
 
 bool FrameRenderer::SampleCountRange(int& lowest, int& highest) {
   SyncEvaluator();
-  return ::SampleCountRange(CurrentView(), statistics_, host_, lowest, highest);
+  return ::SampleCountRange(CurrentView(), shading_.statistics, host_, lowest, highest);
 }
 
 int FrameRenderer::ChooseLimit(int lowest, int range, double zoom) {

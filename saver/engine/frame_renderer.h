@@ -14,7 +14,7 @@
 #include "engine/render_host.h"
 #include "engine/render_idle_signal.h"
 #include "engine/render_settings.h"
-#include "engine/shade_statistics.h"
+#include "engine/surface_shading.h"
 #include "engine/texture_settings.h"
 #include "engine/worker_pool.h"
 
@@ -37,8 +37,8 @@ class FrameRenderer {
 
   // bandCount is clamped to 2..32. The references must outlive the renderer.
   FrameRenderer(FractalLocation& location, double referenceHeight, const RenderSettings& settings,
-                const TextureSettings& texture, ShadeStatistics& statistics, WorkerPool& pool,
-                RenderHost& host, int bandCount);
+                const TextureSettings& texture, WorkerPool& pool, RenderHost& host,
+                int bandCount);
   ~FrameRenderer();
   FrameRenderer(const FrameRenderer&) = delete;
   FrameRenderer& operator=(const FrameRenderer&) = delete;
@@ -87,9 +87,15 @@ class FrameRenderer {
   const BandJob& Band(int k) const { return jobs_[k]; }
   BandJob& MutableBand(int k) { return jobs_[k]; }
 
+  // The renderer's evaluation context; it shades through Shading().
   const EscapeEvaluator& Evaluator() const { return evaluator_; }
+  SurfaceShading& Shading() { return shading_; }
   // The view the next slice renders (location, steps, planes).
   FrameView CurrentView() const;
+  // Brings the evaluator up to date with the location and the texture
+  // settings (Julia constant, shade constants). RenderTick does this before
+  // every slice; call it after changing them when evaluating outside a tick.
+  void SyncEvaluator();
 
   // Tests and tools: a replacement clock, or slices without a time limit.
   void SetClock(Clock clock) { clock_ = clock; }
@@ -98,16 +104,15 @@ class FrameRenderer {
  private:
   struct BandScratch;
   BandScratch& ScratchFor(const BandJob& job);
-  void SyncEvaluator();
   bool AllGridsAtMost(int step) const;
 
   FractalLocation& location_;
   double referenceHeight_;
   const RenderSettings& settings_;
   const TextureSettings& texture_;
-  ShadeStatistics& statistics_;
   WorkerPool& pool_;
   RenderHost& host_;
+  SurfaceShading shading_;
   EscapeEvaluator evaluator_;
   PixelBuffers* planes_ = nullptr;
 

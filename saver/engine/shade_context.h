@@ -9,7 +9,13 @@
 // settings or the location change), never per pixel; the light rotation's
 // trigonometry is only redone when Rotate + RotateLight has changed.
 struct ShadeContext {
-  TextureSettings settings;
+  // Until the first update: neither texture nor light, the plain shade.
+  TextureSettings settings = [] {
+    TextureSettings unlit;
+    unlit.Texture = false;
+    unlit.Light3D = false;
+    return unlit;
+  }();
   int code = 0;         // map code of the frame (0..7, or 100)
   float degree = 2.0f;  // degree of that map as a float
 

@@ -35,8 +35,8 @@ TEST(PaletteStore, RoundTripKeepsParametersButNotTheSplit) {
   MemoryPaletteStore store;
   StorePalette(a, store, kColourSubkey);
   EXPECT_EQ(store.reals.size(), 21u);
-  EXPECT_EQ(store.dwords.at({L"SS\\Color", L"SplitAt"}), 16384u);
-  EXPECT_EQ(store.reals.at({L"SS\\Color", L"SplitSkip"}), 3 * 65536.0);
+  EXPECT_EQ(store.dwords.at({u"SS\\Color", u"SplitAt"}), 16384u);
+  EXPECT_EQ(store.reals.at({u"SS\\Color", u"SplitSkip"}), 3 * 65536.0);
 
   Palette b;
   LoadPalette(b, store, kColourSubkey, random);
@@ -55,10 +55,10 @@ TEST(PaletteStore, RoundTripKeepsParametersButNotTheSplit) {
 
 TEST(PaletteStore, MissingValuesKeepCurrentFieldsAndMeanExponent) {
   MemoryPaletteStore store;
-  store.WriteDouble(kColourSubkey, L"MainOffset", 3.0);
-  store.WriteDouble(kColourSubkey, L"ColorPowR", 2.0);
-  store.WriteDouble(kColourSubkey, L"ColorPowG", 3.0);
-  store.WriteDouble(kColourSubkey, L"ColorPowB", 4.0);
+  store.WriteDouble(kColourSubkey, u"MainOffset", 3.0);
+  store.WriteDouble(kColourSubkey, u"ColorPowR", 2.0);
+  store.WriteDouble(kColourSubkey, u"ColorPowG", 3.0);
+  store.WriteDouble(kColourSubkey, u"ColorPowB", 4.0);
   SharedRandom random;
   Palette p;
   const double theta = p.ThetaG;

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "engine/escape_evaluator.h"
+#include "engine/escaped_shade.h"
 #include "engine/interior_shortcut.h"
 #include "engine/kernel_mode.h"
 #include "engine/point_evaluation.h"
+#include "engine/surface_shading.h"
 
 namespace {
 
@@ -231,6 +233,48 @@ TEST(EvaluatePointBatch, EveryModeMatchesEvaluatePoint) {
             ASSERT_EQ(shadeOnly[i], -1.0f);
           }
         }
+      }
+    }
+  }
+}
+
+// With the 3D light the shade needs the half-step neighbours; the batch
+// evaluates them through the batch path and must still match point by point.
+TEST(EvaluatePointBatch, LitShadingMatchesEvaluatePoint) {
+  ModeGuard guard;
+  const Complex2 col{3e-4, 1e-4}, row{-1e-4, 3e-4};
+  auto bind = [](SurfaceShading& shading, EscapeEvaluator& ev, int code) {
+    UpdateShadeContext(shading.context, TextureSettings{}, 0.2, code);
+    shading.statistics.SetLightNormaliser(0.05);
+    ev.shading = &shading;
+  };
+  for (int code : {0, 2}) {
+    SurfaceShading refShading;
+    EscapeEvaluator ref;
+    bind(refShading, ref, code);
+    ASSERT_TRUE(ShadeNeedsNeighbours(ref));
+    const PointSet p = MakePoints(ref, code, kForms[0], 400, 2000 / kScale, 40 / kScale, 5 + code);
+    const int n = p.size();
+    std::vector<int> wantCount(n);
+    std::vector<float> wantFrac(n), wantShade(n);
+    for (int i = 0; i < n; ++i) {
+      wantCount[i] = EvaluatePoint(ref, p.xs[i], p.ys[i], 400, code, false, &wantFrac[i],
+                                   &wantShade[i], col, row);
+    }
+    for (KernelMode mode : AvailableModes()) {
+      SetKernelMode(mode);
+      SurfaceShading shading;
+      EscapeEvaluator ev;
+      bind(shading, ev, code);
+      std::vector<int> count(n);
+      std::vector<float> frac(n), shade(n);
+      EvaluatePointBatch(ev, p.xs.data(), p.ys.data(), n, 400, code, false, col, row,
+                         count.data(), frac.data(), shade.data());
+      for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(count[i], wantCount[i]) << KernelModeName(mode) << " " << i;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(frac[i]), std::bit_cast<std::uint32_t>(wantFrac[i]));
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(shade[i]), std::bit_cast<std::uint32_t>(wantShade[i]))
+            << KernelModeName(mode) << " point " << p.xs[i] << ", " << p.ys[i];
       }
     }
   }

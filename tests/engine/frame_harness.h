@@ -10,7 +10,6 @@ struct FrameHarness {
   FractalLocation location;
   RenderSettings settings;
   TextureSettings texture;
-  ShadeStatistics statistics;
   WorkerPool pool;
   RenderHost host;
   PixelBuffers planes;
@@ -22,7 +21,7 @@ struct FrameHarness {
     pool.Start();
     planes.Resize(width, height);
     renderer = std::make_unique<FrameRenderer>(location, referenceHeight, settings, texture,
-                                               statistics, pool, host, bands);
+                                               pool, host, bands);
     renderer->SetPlanes(&planes);
     renderer->SetUnlimitedSlices(true);
   }
@@ -42,5 +41,10 @@ struct FrameHarness {
     return ticks;
   }
 
-  FrameView View() const { return renderer->CurrentView(); }
+  // The renderer's view, its evaluator brought up to date first.
+  FrameView View() const {
+    renderer->SyncEvaluator();
+    return renderer->CurrentView();
+  }
+  ShadeStatistics& Statistics() { return renderer->Shading().statistics; }
 };

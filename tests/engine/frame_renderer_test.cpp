@@ -204,9 +204,9 @@ TEST(FrameRenderer, BandsWalkGridEightFourEveryCellThenAntialiasing) {
 }
 
 namespace {
-// A clock that moves 20 ms per reading: with 30 ms slices every band runs
-// exactly one batch of cells per slice.
-std::int64_t gFakeTime = 0;
+// A clock that moves 20 ms per reading on each thread: with 30 ms slices
+// every band runs exactly one batch of cells per slice.
+thread_local std::int64_t gFakeTime = 0;
 std::int64_t SteppingClock(double unitsPerSecond) {
   gFakeTime += 2000;
   return static_cast<std::int64_t>(static_cast<double>(gFakeTime) * unitsPerSecond / 100000.0);
@@ -223,12 +223,21 @@ TEST(FrameRenderer, StoppedSliceResumesAtExactlyTheNextCell) {
     h->location.BValue = 3.0;
     h->location.Zoom = 1.0;
     h->settings.AntialiasOn = false;
+    // Unlit and untextured, so no value depends on when the light normaliser
+    // was set: the two frames reach it at different cells.
+    h->texture.Texture = false;
+    h->texture.Light3D = false;
     h->renderer->SetBlockSize(0);  // straight to the every-cell pass
+    // The straw length stretches each stored fraction by a tone that depends
+    // on the limit in force when the cell was evaluated; the limit adapts
+    // after the first slice, which ends at a different cell in each run.
+    h->texture.StrawLength = 0.0f;
   }
   sliced.renderer->SetUnlimitedSlices(false);
   sliced.renderer->SetClock(&SteppingClock);
 
   sliced.renderer->StartFrame();
+  sliced.renderer->SyncEvaluator();  // RenderTick's duty; the bands are run by hand here
   BandJob& band = sliced.renderer->MutableBand(1);  // the lower half, downwards
   const int firstRow = band.y;
   ASSERT_EQ(band.dir, 1);
@@ -250,6 +259,8 @@ TEST(FrameRenderer, StoppedSliceResumesAtExactlyTheNextCell) {
   EXPECT_TRUE(sliced.planes.iteration == whole.planes.iteration);
   EXPECT_TRUE(std::memcmp(sliced.planes.smoothing.data(), whole.planes.smoothing.data(),
                           whole.planes.smoothing.size() * sizeof(float)) == 0);
+  EXPECT_TRUE(std::memcmp(sliced.planes.shading.data(), whole.planes.shading.data(),
+                          whole.planes.shading.size() * sizeof(float)) == 0);
 }
 
 TEST(FrameRenderer, SlicedFrameCompletesWithRebalancing) {

@@ -96,7 +96,7 @@ TEST(SampleCountRange, SamplesEveryPixelOfSmallImagesAndA240GridOfLargeOnes) {
     if (c.w == 1920) h.planes.iteration[h.planes.Index(gx + 1, 0)] = PackCell(9000, kStateExact);
     CountingHost host;
     int lowest = -5, highest = -5;
-    EXPECT_TRUE(SampleCountRange(h.View(), h.statistics, host, lowest, highest));
+    EXPECT_TRUE(SampleCountRange(h.View(), h.Statistics(), host, lowest, highest));
     EXPECT_EQ(host.calls, c.samples);
     EXPECT_EQ(lowest, 20);
     EXPECT_EQ(highest, 500);
@@ -109,7 +109,7 @@ TEST(SampleCountRange, EvaluatesCellsWithoutResultAndStopsAtShutdown) {
   h.location.BValue = 3.0;
   CountingHost host;
   int lowest = -5, highest = -5;
-  EXPECT_TRUE(SampleCountRange(h.View(), h.statistics, host, lowest, highest));
+  EXPECT_TRUE(SampleCountRange(h.View(), h.Statistics(), host, lowest, highest));
   EXPECT_LE(lowest, highest);
   EXPECT_LT(highest, 5);
   EXPECT_EQ(CellState(h.planes.iteration[0]), kStateNotComputed);  // nothing stored
@@ -117,10 +117,10 @@ TEST(SampleCountRange, EvaluatesCellsWithoutResultAndStopsAtShutdown) {
   CountingHost stopping;
   stopping.stopAfter = 10;
   int low = -5, high = -5;
-  EXPECT_FALSE(SampleCountRange(h.View(), h.statistics, stopping, low, high));
+  EXPECT_FALSE(SampleCountRange(h.View(), h.Statistics(), stopping, low, high));
   EXPECT_EQ(stopping.calls, 10);
   h.planes.Resize(0, 0);
-  EXPECT_FALSE(SampleCountRange(h.View(), h.statistics, host, low, high));
+  EXPECT_FALSE(SampleCountRange(h.View(), h.Statistics(), host, low, high));
 }
 
 TEST(FrameRendererLimit, FirstCoarsePassAdaptsTheLimitAndTracesBlankZooms) {
@@ -130,7 +130,7 @@ TEST(FrameRendererLimit, FirstCoarsePassAdaptsTheLimitAndTracesBlankZooms) {
   };
   FrameHarness h(64, 48, 1);
   TraceHost host;
-  FrameRenderer renderer(h.location, 100.0, h.settings, h.texture, h.statistics, h.pool, host, 2);
+  FrameRenderer renderer(h.location, 100.0, h.settings, h.texture, h.pool, host, 2);
   renderer.SetPlanes(&h.planes);
   renderer.SetUnlimitedSlices(true);
   h.location.AValue = -0.3;  // all inside: a blank picture

@@ -7,6 +7,10 @@
 
 TEST(SupersamplePixel, LevelOneIsTheSampleItself) {
   FrameHarness h(10, 10, 1);
+  // Lit and textured, but without straws: a stretched fraction above 1 would
+  // move into the averaged count.
+  h.texture.StrawLength = 0.0f;
+  h.renderer->ResetFrame();
   const FrameView view = h.View();
   PointBatch scratch;
   const Complex2 point{0.3, 0.6};  // escapes after a few iterations

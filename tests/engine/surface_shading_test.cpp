@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
 
+#include "engine/escape_batch.h"
 #include "engine/escaped_shade.h"
+#include "engine/frame_harness.h"
+#include "engine/kernel_mode.h"
 #include "engine/point_evaluation.h"
 
 namespace {
@@ -34,7 +41,7 @@ TEST(SurfaceShading, EvaluatePointShadesThroughTheBoundShading) {
 
   // The same through the single-point wrapper, from a fresh frame.
   SurfaceShading again;
-  UpdateShadeContext(again.context, TextureSettings{}, 0.2, 0);
+  again.context = MakeShadeContext(TextureSettings{}, 0.2, 0);
   EscapeEvaluator plain;
   ShadePoint p;
   p.x = x;
@@ -106,6 +113,110 @@ TEST(SurfaceShading, CircleTrapNeedsNoNeighbours) {
   EXPECT_GE(shade, 0.0f);
   EXPECT_LE(shade, 10001.0f);
   EXPECT_GT(bound.shading.statistics.MaxRawLight(), 0.0);
+}
+
+// Restores the process-wide kernel mode when a test ends.
+struct ModeGuard {
+  ~ModeGuard() { SetKernelMode(KernelMode::Auto); }
+};
+
+std::vector<KernelMode> AvailableModes() {
+  std::vector<KernelMode> modes{KernelMode::Scalar};
+  if (KernelModeAvailable(KernelMode::Avx2)) modes.push_back(KernelMode::Avx2);
+  if (KernelModeAvailable(KernelMode::Avx512)) modes.push_back(KernelMode::Avx512);
+  return modes;
+}
+
+std::uint32_t Bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+// The batched kernels evaluate the neighbours of many points at once; every
+// lane must give what the single-point path gives, bit for bit, for lit and
+// textured shades in every kernel mode.
+TEST(SurfaceShading, BatchedEvaluationMatchesSinglePoints) {
+  ModeGuard guard;
+  std::mt19937_64 rng(2024);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (int code : {0, 1, 4, kCircleTrapFunction}) {
+    for (int shape : {1, 3, 4, 7, 11, 13}) {
+      TextureSettings s;
+      s.Shape = shape;
+      s.NumLights = shape == 4 ? 1 : 2;
+      s.Solids = shape == 11;
+      Bound bound{s, code};
+      bound.shading.statistics.SetLightNormaliser(0.7);
+      // Points near the neck of the set, where counts change fast.
+      std::vector<double> xs, ys;
+      for (int i = 0; i < 600; ++i) {
+        xs.push_back(-0.75 + 0.05 * u(rng));
+        ys.push_back(0.1 + 0.05 * u(rng));
+      }
+      const int n = static_cast<int>(xs.size());
+      std::vector<int> wantCount(n);
+      std::vector<float> wantFrac(n), wantShade(n);
+      for (int i = 0; i < n; ++i) {
+        wantCount[i] = EvaluatePoint(bound.evaluator, xs[i], ys[i], 400, code, false,
+                                     &wantFrac[i], &wantShade[i], kCol, kRow);
+      }
+      for (KernelMode mode : AvailableModes()) {
+        SetKernelMode(mode);
+        std::vector<int> count(n);
+        std::vector<float> frac(n), shade(n);
+        EvaluatePointBatch(bound.evaluator, xs.data(), ys.data(), n, 400, code, false, kCol, kRow,
+                           count.data(), frac.data(), shade.data());
+        for (int i = 0; i < n; ++i) {
+          ASSERT_EQ(count[i], wantCount[i]) << KernelModeName(mode) << " " << i;
+          ASSERT_EQ(Bits(frac[i]), Bits(wantFrac[i])) << KernelModeName(mode) << " " << i;
+          ASSERT_EQ(Bits(shade[i]), Bits(wantShade[i])) << KernelModeName(mode) << " " << i;
+        }
+      }
+    }
+  }
+}
+
+// A whole textured, lit frame gives the same four planes with the SIMD
+// kernels as with the scalar loop.
+TEST(SurfaceShading, FramePlanesAreTheSameInEveryKernelMode) {
+  ModeGuard guard;
+  struct Case {
+    int function;
+    int shape;
+  };
+  for (const Case c : {Case{0, 3}, Case{0, 9}, Case{2, 6}}) {
+    std::vector<float> wantSmoothing, wantShading;
+    std::vector<std::uint32_t> wantIteration;
+    std::vector<std::uint8_t> wantCoverage;
+    for (KernelMode mode : AvailableModes()) {
+      SetKernelMode(mode);
+      FrameHarness h(96, 72, 1, 2);
+      h.location.AValue = -0.80;
+      h.location.BValue = 0.10;
+      h.location.Zoom = 0.08;
+      h.location.Function = c.function;
+      h.texture.Shape = c.shape;
+      h.RenderFrame();
+      ASSERT_FALSE(h.renderer->FrameActive());
+      if (mode == KernelMode::Scalar) {
+        wantIteration = h.planes.iteration;
+        wantSmoothing = h.planes.smoothing;
+        wantShading = h.planes.shading;
+        wantCoverage = h.planes.coverage;
+        // The frame is really lit and textured.
+        int lit = 0;
+        for (float v : h.planes.shading) lit += v >= 0.0f && v != kUnlitShade ? 1 : 0;
+        EXPECT_GT(lit, 96 * 72 / 4);
+        EXPECT_GT(h.Statistics().MaxRawLight(), 0.0);
+        continue;
+      }
+      EXPECT_TRUE(h.planes.iteration == wantIteration) << KernelModeName(mode);
+      EXPECT_TRUE(h.planes.coverage == wantCoverage) << KernelModeName(mode);
+      for (std::size_t i = 0; i < wantShading.size(); ++i) {
+        ASSERT_EQ(Bits(h.planes.shading[i]), Bits(wantShading[i]))
+            << KernelModeName(mode) << " cell " << i;
+        ASSERT_EQ(Bits(h.planes.smoothing[i]), Bits(wantSmoothing[i]))
+            << KernelModeName(mode) << " cell " << i;
+      }
+    }
+  }
 }
 
 }  // namespace
