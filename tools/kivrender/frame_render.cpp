@@ -13,7 +13,6 @@
 #include "engine/frame_renderer.h"
 #include "engine/kernel_mode.h"
 #include "engine/render_host.h"
-#include "engine/shade_statistics.h"
 #include "engine/worker_pool.h"
 #include "frame_progress.h"
 #include "scene_palette.h"
@@ -47,7 +46,7 @@ void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, Fram
     display.renderPool = &runner;
     display.renderJobs = threads;
     display.refinedImage.Resize(planes.width, planes.height);
-    ColourFinalPicture(display);
+    ColourFinalPicture(display, false);
     std::int64_t now = 0;
     while (RefineTick(display, now)) now += 1000;
   }
@@ -86,14 +85,13 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
   WorkerPool pool;
   pool.SetCount(threads);
   pool.Start();
-  ShadeStatistics statistics;
   ToolRenderHost host;
   PixelBuffers planes;
   planes.Resize(request.size.width, request.size.height);
   {
     Settings& s = scene.settings;
-    FrameRenderer renderer(s.location, request.referenceHeight, s.render, s.texture, statistics,
-                           pool, host, std::max(2, threads));
+    FrameRenderer renderer(s.location, request.referenceHeight, s.render, s.texture, pool, host,
+                           std::max(2, threads));
     renderer.SetPlanes(&planes);
     // Every pass runs to its end in one tick: bands then never hand work to
     // each other halfway, so the picture does not depend on timing.
