@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -21,6 +23,40 @@ namespace {
 
 // A headless host: nothing to repaint, colouring happens once at the end.
 class ToolRenderHost final : public RenderHost {};
+
+// Reports progress from the planes while one tick runs: every pass runs to
+// its end within a tick, so the renderer itself has nothing to say until the
+// pass is over.
+class TickWatcher {
+ public:
+  TickWatcher(const PixelBuffers& planes, const ProgressSnapshot& atStart,
+              const ProgressReport& report, std::function<double()> seconds)
+      : thread_([this, &planes, atStart, &report, seconds] {
+          std::unique_lock<std::mutex> hold(mutex_);
+          while (!cv_.wait_for(hold, std::chrono::milliseconds(250), [this] { return stop_; })) {
+            ProgressSnapshot now = atStart;
+            now.passFraction = ShareWalked(planes, atStart, 4);
+            now.seconds = seconds();
+            report(now);
+          }
+        }) {}
+  ~TickWatcher() {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      stop_ = true;
+    }
+    cv_.notify_one();
+    thread_.join();
+  }
+  TickWatcher(const TickWatcher&) = delete;
+  TickWatcher& operator=(const TickWatcher&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool stop_ = false;
+  std::thread thread_;  // last: starts once the members above exist
+};
 
 // Colours with the fine 16-bit path in one pass over all rows, as the saver
 // colours the picture it saves: the range is measured over the finished
@@ -98,7 +134,13 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
     renderer.SetUnlimitedSlices(true);
     renderer.StartFrame();
     while (renderer.FrameActive()) {
-      renderer.RenderTick(0);
+      if (progress) {
+        const TickWatcher watcher(planes, SnapshotOf(renderer, s.render.AntialiasOn, seconds()),
+                                  progress, seconds);
+        renderer.RenderTick(0);
+      } else {
+        renderer.RenderTick(0);
+      }
       if (progress) progress(SnapshotOf(renderer, s.render.AntialiasOn, seconds()));
     }
   }
