@@ -82,7 +82,7 @@ void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, Fram
     display.renderPool = &runner;
     display.renderJobs = threads;
     display.refinedImage.Resize(planes.width, planes.height);
-    ColourFinalPicture(display, false);
+    ColourFinalPicture(display, true);
     std::int64_t now = 0;
     while (RefineTick(display, now)) now += 1000;
   }
