@@ -75,6 +75,9 @@ void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, Fram
   scene.palette.SetBackground(colour.Background);
   display.frameImage.Resize(planes.width, planes.height);
 
+  // The final colouring of a finished frame measures the count range.
+  ColourFinalPicture(display, false);
+
   // The band-distance refinement runs after a finished frame when Smoothing
   // is on; the saved picture is then the refined one.
   ThreadJobRunner runner(threads);
@@ -82,17 +85,16 @@ void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, Fram
     display.renderPool = &runner;
     display.renderJobs = threads;
     display.refinedImage.Resize(planes.width, planes.height);
-    ColourFinalPicture(display, true);
     std::int64_t now = 0;
     while (RefineTick(display, now)) now += 1000;
   }
 
+  // Then, as the saver does for a picture it saves, all rows again in one
+  // pass on the fine path, without measuring the range anew.
   display.fineColouring = 1;
-  ColourRequest request;
-  request.recompute = true;
   {
     std::lock_guard<std::mutex> hold(display.frameImage.lock);
-    ColourRows(display, display.frameImage, request, -1, -1, /*noText=*/true);
+    ColourRows(display, display.frameImage, ColourRequest{}, -1, -1, /*noText=*/true);
   }
   out.width = display.frameImage.width;
   out.height = display.frameImage.height;
