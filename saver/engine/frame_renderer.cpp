@@ -119,6 +119,7 @@ void FrameRenderer::ResetFrame() {
     job.prevCount = 0;
   }
   shading_.statistics.ResetFrame();
+  SyncEvaluator();  // the new frame's location and texture settings
 
   const int H = planes_ != nullptr ? planes_->height : 0;
   BandJob& first = jobs_[0];
