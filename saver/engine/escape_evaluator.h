@@ -74,8 +74,8 @@ int IterateEscape(const EscapeEvaluator& evaluator, double x, double y, int maxI
 // count and leaves the last z in x, y. No extra iteration, no smoothing.
 int EscapeLoop(int code, double& x, double& y, double cx, double cy, int maxIt);
 
-// Continues an escape loop that has already made `count` iterations, so a
-// SIMD kernel can hand over a lane and still get the scalar result.
+// Continues an escape loop that has already made `count` iterations (the
+// same loop as EscapeLoop, which starts it at 0).
 int ContinueEscapeLoop(int code, double& x, double& y, double cx, double cy, int count,
                        int maxIt);
 
