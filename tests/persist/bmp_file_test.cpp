@@ -16,6 +16,7 @@ TEST(BmpFile, HeaderFieldsAndRowsAsStored) {
   ASSERT_TRUE(WriteBmpFile({3, 2, 16, pixels.data()}, path));
   std::ifstream in(path, std::ios::binary);
   const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+  in.close();  // Windows refuses to remove a file that is still open
   std::filesystem::remove(path);
   ASSERT_EQ(file.size(), 54u + 32u);
   const auto header = BmpHeader(3, 2, 16);
