@@ -3,6 +3,9 @@
 // normal path as the yardstick for the packed arithmetic.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <cmath>
 #include <memory>
 
@@ -20,6 +23,10 @@
 #include "engine/worker_pool.h"
 
 namespace {
+
+// The machine is shared: the fastest of many single runs is the figure least
+// disturbed by other work.
+double MinOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 constexpr int kW = 1920;
 constexpr int kH = 1080;
@@ -110,7 +117,7 @@ void BM_ColourNormal(benchmark::State& state) {
   for (auto _ : state) ColourFrame(f.display, f.display.frameImage, ColourRequest{});
   UsePool(f, nullptr, 1);
 }
-BENCHMARK(BM_ColourNormal)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColourNormal)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(30)->ComputeStatistics("min", MinOf);
 
 void BM_ColourFine(benchmark::State& state) {
   Frame& f = TheFrame();
@@ -121,7 +128,7 @@ void BM_ColourFine(benchmark::State& state) {
   f.display.fineColouring = 0;
   UsePool(f, nullptr, 1);
 }
-BENCHMARK(BM_ColourFine)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColourFine)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(30)->ComputeStatistics("min", MinOf);
 
 // A slow-mode dissolve frame (the slideshow runs): blends over the cached picture.
 void BM_ColourDissolve(benchmark::State& state) {
@@ -138,7 +145,7 @@ void BM_ColourDissolve(benchmark::State& state) {
   f.display.dissolveOn = false;
   UsePool(f, nullptr, 1);
 }
-BENCHMARK(BM_ColourDissolve)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColourDissolve)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(30)->ComputeStatistics("min", MinOf);
 
 // The normal path written the plain way: one channel at a time, no packing.
 void PlainNormalFrame(Frame& f, const std::uint32_t* table) {
@@ -201,6 +208,6 @@ void BM_ColourNormalPlain(benchmark::State& state) {
   const std::uint32_t* table = f.palette.DisplayTable();
   for (auto _ : state) PlainNormalFrame(f, table);
 }
-BENCHMARK(BM_ColourNormalPlain)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColourNormalPlain)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(30)->ComputeStatistics("min", MinOf);
 
 }  // namespace

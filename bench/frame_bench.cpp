@@ -8,6 +8,8 @@
 // kernel on 1 thread.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 
 #include "engine/frame_renderer.h"
@@ -25,6 +27,16 @@ struct ReferenceView {
 const ReferenceView kV1{"V1 whole", -2.97222222222222232, -1.25, 0.551020408163265363, 1000, 900};
 const ReferenceView kV2{"V2 boundary", -0.743652775888888784, 0.131820903999999989,
                         137755.102040816302, 5000, 4000};
+
+// CPU time of the whole process (all threads), in seconds. On a machine
+// shared with other work, wall time depends on the load; CPU time shows the
+// work itself.
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 struct CoarseClock : RenderHost {
   std::chrono::steady_clock::time_point start, coarse;
@@ -48,22 +60,26 @@ void RenderReferenceFrame(benchmark::State& state, const ReferenceView& view, Ke
 
   double frameSeconds = 0.0;
   double coarseSeconds = 0.0;
+  double cpuSeconds = 0.0;
   for (auto _ : state) {
     location.AValue = view.a;
     location.BValue = view.b;
     location.Zoom = 1.0 / view.storedZoom;
     location.Limit = view.limit;
     planes.Resize(1920, 1080);
+    const double cpuStart = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     renderer.StartFrame();
     while (renderer.FrameActive()) renderer.RenderTick(0);
     const auto end = std::chrono::steady_clock::now();
+    cpuSeconds += ProcessCpuSeconds() - cpuStart;
     frameSeconds += std::chrono::duration<double>(end - start).count();
     coarseSeconds += std::chrono::duration<double>(host.coarse - start).count();
   }
   pool.StopAll();
   state.counters["coarse_share"] = coarseSeconds / frameSeconds;
   state.counters["coarse_ms"] = 1000.0 * coarseSeconds / static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = 1000.0 * cpuSeconds / static_cast<double>(state.iterations());
   state.counters["limit"] = location.Limit;
   state.SetLabel(std::string(view.name) + ", " + KernelModeName(ActiveKernelMode()) + " x" +
                  std::to_string(threads));
@@ -77,7 +93,8 @@ void BM_FrameV2Scalar1(benchmark::State& s) { RenderReferenceFrame(s, kV2, Kerne
 
 }  // namespace
 
-BENCHMARK(BM_FrameV1Simd2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Few iterations: a forced-scalar V2 frame takes about a minute of CPU.
+BENCHMARK(BM_FrameV1Simd2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_FrameV1Scalar1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_FrameV2Simd2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FrameV2Simd2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_FrameV2Scalar1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

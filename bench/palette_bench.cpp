@@ -1,5 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/shared_random.h"
 #include "colour/job_runner.h"
 #include "colour/palette.h"
@@ -8,8 +11,12 @@
 
 namespace {
 
+// The machine is shared: the fastest of many single runs is the figure least
+// disturbed by other work.
+double MinOf(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 // A drag preview rebuilds the whole table on every mouse move. Arguments:
-// keep-max palette (0/1) and workers (1 = the plain serial loop).
+// keep-max palette (0/1) and workers (1 = on the calling thread).
 void BM_PaletteBuildTable(benchmark::State& state) {
   SharedRandom random;
   random.Seed(4242);
@@ -30,7 +37,7 @@ void BM_PaletteBuildTable(benchmark::State& state) {
   }
   pool.StopAll();
 }
-BENCHMARK(BM_PaletteBuildTable)->Args({0, 1})->Args({0, 2})->Args({1, 1})->Args({1, 2})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaletteBuildTable)->Args({0, 1})->Args({0, 2})->Args({1, 1})->Args({1, 2})->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(30)->ComputeStatistics("min", MinOf);
 
 // A gamma drag changes the index warp as well.
 void BM_PaletteGammaRebuild(benchmark::State& state) {
@@ -51,6 +58,6 @@ void BM_PaletteGammaRebuild(benchmark::State& state) {
   }
   pool.StopAll();
 }
-BENCHMARK(BM_PaletteGammaRebuild)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaletteGammaRebuild)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(30)->ComputeStatistics("min", MinOf);
 
 }  // namespace

@@ -1,11 +1,17 @@
 // Cost of the surface shade: the shade arithmetic alone per texture shape,
-// and whole point evaluations with and without the 3D light's two neighbour
-// runs of the kernel.
+// whole point evaluations with and without the 3D light's two neighbour runs
+// of the kernel, and whole frames at the default texture settings with the
+// SIMD kernels against the forced scalar loop.
+//
+//   build/linux/bench/kiv_bench --benchmark_filter='Shade|EvaluateGrid|ShadedFrame'
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/escape_evaluator.h"
+#include "engine/frame_renderer.h"
+#include "engine/kernel_mode.h"
 #include "engine/point_evaluation.h"
 #include "engine/surface_shade.h"
 #include "engine/surface_shading.h"
@@ -104,5 +110,59 @@ void BM_EvaluateGrid(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
 BENCHMARK(BM_EvaluateGrid)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A 960 x 540 frame through every pass on 2 threads, at the whole set (view
+// 0, the first reference view) or at the second reference view's boundary
+// spiral (view 1, deep counts). Arguments: view, kernel (0 SIMD, 1 forced
+// scalar) and shading (1 the default texture and light, 0 neither).
+void BM_ShadedFrame(benchmark::State& state) {
+  struct View {
+    const char* name;
+    double a, b, zoom;
+    int limit, range;
+  };
+  const View views[] = {
+      {"whole set", -2.97222222222222232, -1.25, 1.0 / 0.551020408163265363, 1000, 900},
+      {"boundary", -0.743652775888888784, 0.131820903999999989, 1.0 / 137755.102040816302, 5000,
+       4000},
+  };
+  const View& view = views[state.range(0)];
+  const bool scalar = state.range(1) != 0;
+  const bool shaded = state.range(2) != 0;
+  SetKernelMode(scalar ? KernelMode::Scalar : KernelMode::Auto);
+  FractalLocation location;
+  RenderSettings settings;
+  settings.IterationRange = view.range;
+  TextureSettings texture;  // Texture on, shape 3, 3D light with two lights
+  if (!shaded) {
+    texture.Texture = false;
+    texture.Light3D = false;
+  }
+  WorkerPool pool;
+  pool.SetCount(2);
+  pool.Start();
+  RenderHost host;
+  PixelBuffers planes;
+  FrameRenderer renderer(location, kSaverReferenceHeight, settings, texture, pool, host, 2);
+  renderer.SetPlanes(&planes);
+  for (auto _ : state) {
+    location.AValue = view.a;
+    location.BValue = view.b;
+    location.Zoom = view.zoom;
+    location.Limit = view.limit;
+    planes.Resize(960, 540);
+    renderer.StartFrame();
+    while (renderer.FrameActive()) renderer.RenderTick(0);
+  }
+  pool.StopAll();
+  state.SetLabel(std::string(view.name) + ", " + KernelModeName(ActiveKernelMode()) +
+                 (shaded ? ", texture and light" : ", plain"));
+  SetKernelMode(KernelMode::Auto);
+}
+BENCHMARK(BM_ShadedFrame)
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 }  // namespace

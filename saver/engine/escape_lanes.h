@@ -3,6 +3,16 @@
 
 // SIMD loops are built for x86-64 with GCC-compatible compilers; elsewhere the
 // SIMD entry points run the scalar loop and report themselves unsupported.
+// Only the two SIMD translation units are compiled for AVX2 / AVX-512 (by a
+// target pragma), so the rest of the program stays baseline x86-64 and runs
+// anywhere; the wider loops are chosen at run time from the CPU's features.
+//
+// 64-bit Windows aligns the stack to 16 bytes only, and the compiler cannot
+// realign it there, so nothing in the SIMD loops may rely on 32- or 64-byte
+// stack alignment: all their memory state lives in plain double arrays read
+// and written with unaligned loads and stores, and mingw-w64's GCC spills
+// vector registers with unaligned moves (checked on GCC 12: the objects hold
+// no aligned vector move to or from the stack).
 #if defined(__x86_64__) && defined(__GNUC__)
 #define KIV_SIMD_KERNELS 1
 #else

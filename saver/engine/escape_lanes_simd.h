@@ -18,9 +18,9 @@
 // How it works: U vectors of W lanes iterate together, one shared iteration
 // counter `iter`, each lane remembering the iteration it started at. After
 // every iteration the escape test runs on all lanes; only when some lane is
-// done (escaped, at its limit, or found periodic) does the loop leave its hot
-// path, hand the finished lanes' results out and refill them with the next
-// points. When the points run out, the live lanes are packed into fewer
+// done (escaped or at its limit) or a periodicity check is due does the loop
+// leave its hot path, hand the finished lanes' results out and refill them
+// with the next points. When the points run out, the live lanes are packed into fewer
 // vectors. Inactive lanes keep iterating harmless values and are masked out.
 
 #pragma once
@@ -29,10 +29,13 @@ namespace escape_lanes::simd {
 
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 // The periodicity check runs every kCheckEvery iterations against a z saved
-// every kSaveEvery checks: cycles of up to kCheckEvery * kSaveEvery
-// iterations are found once the orbit has entered them.
-constexpr int kCheckEvery = 32;
-constexpr int kSaveEvery = 32;
+// every kSaveEvery checks, so once an orbit has entered a cycle of period p it
+// is found if p divides kCheckEvery * m for some m <= kSaveEvery: every
+// period up to 16, every power of two up to 1024, and so on. The checks leave
+// the hot loop, so they are kept rare; the scalar loop finds any period.
+// (Missing a cycle only costs time: the orbit then runs to the limit.)
+constexpr int kCheckEvery = 64;
+constexpr int kSaveEvery = 16;
 
 template <int W, int UMax>
 struct LaneState {
@@ -78,21 +81,11 @@ inline bool Refill(S& st, int s, const Job& job) {
 
 // Hands out the result of slot s (count, last z in st.x/st.y) and refills it.
 template <class S>
-inline void FinishSlot(S& st, int s, bool periodic, const Job& job) {
+inline void FinishSlot(S& st, int s, const Job& job) {
   const int p = static_cast<int>(st.idx[s]);
-  double zx = st.x[s], zy = st.y[s];
-  int count;
-  if (periodic) {
-    const double cx = job.julia ? job.cre : st.cx[s];
-    const double cy = job.julia ? job.cim : st.cy[s];
-    count = FinishPeriodicOrbit(job.code, zx, zy, cx, cy, st.iter - st.start[s],
-                                st.iter - st.savedAt[s], job.maxIt);
-  } else {
-    count = static_cast<int>(st.iter - st.start[s]);
-  }
-  job.counts[p] = count;
-  job.zre[p] = zx;
-  job.zim[p] = zy;
+  job.counts[p] = static_cast<int>(st.iter - st.start[s]);
+  job.zre[p] = st.x[s];
+  job.zim[p] = st.y[s];
   Refill(st, s, job);
 }
 
@@ -192,9 +185,9 @@ void RunVectors(S& st, const Job& job) {
       constexpr int u = decltype(uc)::value;
       escaped |= Isa::Bits(esc[u]) << (u * W);
     });
-    std::uint32_t periodic = 0;
     bool save = false;
     if (iter == st.nextCheck) {
+      std::uint32_t periodic = 0;
       Unroll<U>([&](auto uc) {
         constexpr int u = decltype(uc)::value;
         periodic |= Isa::Bits(Isa::Same(x[u], Isa::Load(st.sx + u * W), y[u],
@@ -204,6 +197,19 @@ void RunVectors(S& st, const Job& job) {
       periodic &= active & ~escaped;
       st.nextCheck += kCheckEvery;
       save = (++st.checks % kSaveEvery) == 0;
+      // A lane whose z equals its z of q iterations ago repeats with period
+      // q and never escapes; its z after maxIt iterations is its z after
+      // r = (maxIt - count) mod q more. Move its start so that it reaches
+      // the limit exactly then, and let it run on in its lane.
+      for (std::uint32_t bits = periodic; bits != 0; bits &= bits - 1) {
+        const int s = std::countr_zero(bits);
+        const std::int64_t count = iter - st.start[s];
+        const std::int64_t q = iter - st.savedAt[s];
+        const std::int64_t r = (maxIt - count) % q;
+        st.start[s] -= (maxIt - count) - r;
+        st.sx[s] = st.sy[s] = kNaN;
+      }
+      if (periodic != 0) deadline = deadlineOf();
     }
     std::uint32_t limited = 0;
     if (iter >= deadline) {
@@ -211,35 +217,25 @@ void RunVectors(S& st, const Job& job) {
         if (((active >> s) & 1u) && iter - st.start[s] >= maxIt) limited |= 1u << s;
       }
     }
-    const std::uint32_t done = (escaped | limited) & ~periodic;
-    if (done == 0 && periodic == 0 && !save) {
-      // A periodicity check that found nothing, or a stale deadline.
+    const std::uint32_t done = escaped | limited;
+    if (done == 0 && !save) {
+      // A periodicity check that finished nothing, or a stale deadline.
       if (iter >= deadline) deadline = deadlineOf();
       continue;
     }
 
     Unroll<U>([&](auto uc) {
       constexpr int u = decltype(uc)::value;
-      const std::uint32_t pBits = (periodic >> (u * W)) & kLanes;
       const std::uint32_t dBits = (done >> (u * W)) & kLanes;
+      if (dBits == 0) return;
       if constexpr (!Isa::kVectorRefill) {
         // Scalar hand-out and refill through the slot arrays.
-        if (pBits == 0 && dBits == 0) return;
         KIV_STORE(u);
         for (int l = 0; l < W; ++l) {
-          if (((pBits | dBits) >> l) & 1u) FinishSlot(st, u * W + l, (pBits >> l) & 1u, job);
+          if ((dBits >> l) & 1u) FinishSlot(st, u * W + l, job);
         }
         KIV_LOAD(u);
       } else {
-        if (pBits != 0) {
-          // Rare: finish periodic orbits in scalar code.
-          KIV_STORE(u);
-          for (int l = 0; l < W; ++l) {
-            if ((pBits >> l) & 1u) FinishSlot(st, u * W + l, true, job);
-          }
-          KIV_LOAD(u);
-        }
-        if (dBits == 0) return;
         // Hand the finished lanes' results out and load the next points into
         // them, all in registers.
         const int avail = job.n - st.next;
@@ -274,8 +270,8 @@ void RunVectors(S& st, const Job& job) {
       });
       for (int s = 0; s < U * W; ++s) st.savedAt[s] = iter;
     }
-    if (periodic == 0 && done == 0) continue;
-    if (!Isa::kVectorRefill || periodic != 0) {
+    if (done == 0) continue;
+    if constexpr (!Isa::kVectorRefill) {
       active = 0;
       for (int s = 0; s < U * W; ++s) {
         if (st.idx[s] >= 0) active |= 1u << s;
@@ -285,7 +281,7 @@ void RunVectors(S& st, const Job& job) {
       constexpr int u = decltype(uc)::value;
       act[u] = Isa::MaskOf((active >> (u * W)) & kLanes);
     });
-    if (limited != 0 || periodic != 0 || iter >= deadline) deadline = deadlineOf();
+    if (limited != 0 || iter >= deadline) deadline = deadlineOf();
     if (st.next >= job.n) {
       const int live = std::popcount(active);
       if (live == 0 || (U > 1 && live <= (U - 1) * W)) {

@@ -21,6 +21,13 @@ constexpr int kSlideshowBatchCells = 40;
 
 inline Complex2 Divided(Complex2 step, int n) { return {step.re / n, step.im / n}; }
 
+// The iterations a cell's point is expected to take, from what the cell
+// holds (an estimate, an exact or a stale value); 0 when it holds nothing.
+inline int ExpectedIterations(std::uint32_t cell, int limit) {
+  if (CellState(cell) == kStateNotComputed) return 0;
+  return CellCount(cell) == 0 ? limit : static_cast<int>(CellCount(cell));
+}
+
 }  // namespace
 
 // Per-band buffers, reused from slice to slice.
@@ -119,6 +126,7 @@ void FrameRenderer::ResetFrame() {
     job.prevCount = 0;
   }
   shading_.statistics.ResetFrame();
+  SyncEvaluator();  // the new frame's location and texture settings
 
   const int H = planes_ != nullptr ? planes_->height : 0;
   BandJob& first = jobs_[0];
@@ -294,24 +302,34 @@ void FrameRenderer::RenderBand(BandJob& job) {
       scratch.aheadNext = 0;
       for (int cx = from; cx < W && static_cast<int>(scratch.aheadX.size()) < cells;
            cx = nextX(cx)) {
-        if (!needsKernel(LoadCell(planes.iteration[planes.Index(cx, y)]))) continue;
+        const std::uint32_t cell = LoadCell(planes.iteration[planes.Index(cx, y)]);
+        if (!needsKernel(cell)) continue;
         scratch.aheadX.push_back(cx);
-        scratch.ahead.Add(view.Point(cx, y));
+        scratch.ahead.Add(view.Point(cx, y), ExpectedIterations(cell, limit));
       }
       scratch.ahead.Evaluate(view, limit, colN, rowN);
     };
-    // The same for the uniform supersampling of textured pictures.
+    // The same for the uniform supersampling of textured pictures. Cells
+    // that will probably take the edge supersampling instead (their exact
+    // count differs from their left neighbour's by the antialiasing level)
+    // are left out; if the guess is wrong, the cell is sampled on its own.
     auto lookAheadSamples = [&](int from, int cells) {
       scratch.aheadSamples.Clear();
       scratch.sampleX.clear();
       scratch.samples.clear();
       scratch.sampleNext = 0;
+      int left = -1;  // exact count of the cell before cx, -1 when unknown
       for (int cx = from; cx < W && static_cast<int>(scratch.sampleX.size()) < cells; ++cx) {
         const std::uint32_t cell = LoadCell(planes.iteration[planes.Index(cx, y)]);
-        if (!needsKernel(cell) && CellState(cell) != kStateExact) continue;
+        const bool exact = CellState(cell) == kStateExact;
+        const int count = CellCount(cell) == 0 ? limit : static_cast<int>(CellCount(cell));
+        const int before = left;
+        left = exact ? count : -1;
+        if (!needsKernel(cell) && !exact) continue;
+        if (cx != from && exact && before >= 0 && std::abs(before - count) >= aaLevel) continue;
         scratch.sampleX.push_back(cx);
         AddSupersampleGrid(scratch.aheadSamples, textureLevel, view.Point(cx, y),
-                           view.steps.column, view.steps.row);
+                           view.steps.column, view.steps.row, ExpectedIterations(cell, limit));
       }
       const SubSampleSteps sub =
           SupersampleSteps(textureLevel, view.steps.column, view.steps.row);
@@ -388,11 +406,15 @@ void FrameRenderer::RenderBand(BandJob& job) {
               if (y < H - 1) consider(x, y + 1);
               PointBatch& batch = scratch.work;
               batch.Clear();
-              for (int i = 0; i < count5; ++i)
+              for (int i = 0; i < count5; ++i) {
+                const std::uint32_t near =
+                    LoadCell(planes.iteration[planes.Index(around[i].x, around[i].y)]);
                 AddSupersampleGrid(batch, level, view.Point(around[i].x, around[i].y),
-                                   view.steps.column, view.steps.row);
+                                   view.steps.column, view.steps.row,
+                                   ExpectedIterations(near, limit));
+              }
               AddSupersampleGrid(batch, level, view.Point(x, y), view.steps.column,
-                                 view.steps.row);
+                                 view.steps.row, count);
               const SubSampleSteps sub =
                   SupersampleSteps(level, view.steps.column, view.steps.row);
               batch.Evaluate(view, limit, sub.column, sub.row);
@@ -416,9 +438,23 @@ void FrameRenderer::RenderBand(BandJob& job) {
               int& next = scratch.sampleNext;
               const int known = static_cast<int>(scratch.sampleX.size());
               while (next < known && scratch.sampleX[next] < x) ++next;
-              if (next >= known || scratch.sampleX[next] != x) lookAheadSamples(x, units + 1);
-              const SupersampledPixel self = scratch.samples[next];
-              ++next;
+              SupersampledPixel self;
+              if (next < known && scratch.sampleX[next] == x) {
+                self = scratch.samples[next++];
+              } else if (next < known) {
+                // Not sampled ahead, but later cells are: this one alone.
+                PointBatch& batch = scratch.work;
+                batch.Clear();
+                AddSupersampleGrid(batch, textureLevel, view.Point(x, y), view.steps.column,
+                                   view.steps.row);
+                const SubSampleSteps sub =
+                    SupersampleSteps(textureLevel, view.steps.column, view.steps.row);
+                batch.Evaluate(view, limit, sub.column, sub.row);
+                self = ReduceSupersample(view, batch, 0, textureLevel);
+              } else {
+                lookAheadSamples(x, units + 1);
+                self = scratch.samples[next++];
+              }
               count = self.count;
               frac = self.frac;
               shade = self.shade;

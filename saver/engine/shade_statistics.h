@@ -4,8 +4,8 @@
 // Light statistics of one frame, shared by every worker that shades points.
 // The lit points raise the maximum raw light level; once the first coarse pass
 // has been sampled the normaliser rescales later lights so that the brightest
-// point of the frame reaches full light. Writes race between workers by
-// design: a lost raise only makes the normaliser a little too large for one
+// point of the frame reaches full light. Writes race between workers on
+// purpose: a lost raise only makes the normaliser a little too large for one
 // frame, so relaxed atomics are enough (and keep the races defined).
 struct ShadeStatistics {
   std::atomic<double> maxRawLight{0.0};

@@ -9,7 +9,7 @@ SubSampleSteps SupersampleSteps(int n, Complex2 colStep, Complex2 rowStep) {
 }
 
 void AddSupersampleGrid(PointBatch& batch, int n, Complex2 point, Complex2 colStep,
-                        Complex2 rowStep) {
+                        Complex2 rowStep, int expected) {
   const SubSampleSteps sub = SupersampleSteps(n, colStep, rowStep);
   // Grid origin: the plain grid of spacing step / n starts at the pixel's
   // point and spans (n - 1) / n of a pixel. The widened grid keeps that
@@ -23,7 +23,8 @@ void AddSupersampleGrid(PointBatch& batch, int n, Complex2 point, Complex2 colSt
   const double oim = n > 2 ? point.im - half * widenCol.im - half * widenRow.im : point.im;
   for (int k = 0; k < n; ++k) {
     for (int i = 0; i < n; ++i) {
-      batch.Add({ore + i * sub.column.re + k * sub.row.re, oim + i * sub.column.im + k * sub.row.im});
+      batch.Add({ore + i * sub.column.re + k * sub.row.re, oim + i * sub.column.im + k * sub.row.im},
+                expected);
     }
   }
 }

@@ -20,9 +20,10 @@ struct SubSampleSteps {
 };
 SubSampleSteps SupersampleSteps(int n, Complex2 colStep, Complex2 rowStep);
 
-// Appends the n x n sub-sample points of the pixel at `point` (row by row).
+// Appends the n x n sub-sample points of the pixel at `point` (row by row),
+// each with the batch hint `expected` (iterations the pixel is expected to take).
 void AddSupersampleGrid(PointBatch& batch, int n, Complex2 point, Complex2 colStep,
-                        Complex2 rowStep);
+                        Complex2 rowStep, int expected = 0);
 
 // Averages the n x n evaluated sub-samples starting at batch index `first`.
 SupersampledPixel ReduceSupersample(const FrameView& view, const PointBatch& batch, int first,

@@ -70,16 +70,17 @@ Vec3 TowardLight(float lx, float ly, float lz, float px, float py, float h0) {
 float Shade(const ShadeContext& context, ShadeStatistics& statistics, const ShadePoint& point,
             const ShadeNeighbours& neighbours, float& frac) {
   const TextureSettings& s = context.settings;
+  // The angle in double: the final z of a high-degree map can overflow a float.
   const float a = static_cast<float>(std::atan2(point.zy, point.zx)) / kPiF;
-  const float zx = static_cast<float>(point.zx);
-  const float zy = static_cast<float>(point.zy);
   const float mu = static_cast<float>(point.count) + static_cast<float>(point.frac);
   const float h0 = -std::log(mu);
 
   float light = 1.0f;
   if (s.Light3D) {
-    const Vec3 normal = context.code == kCircleTrapFunction ? TrapNormal(zx, zy)
-                                                            : ReliefNormal(point, h0, neighbours);
+    // A trapped z lies within the trap's radius: single precision holds it.
+    const Vec3 normal = context.code == kCircleTrapFunction
+                            ? TrapNormal(static_cast<float>(point.zx), static_cast<float>(point.zy))
+                            : ReliefNormal(point, h0, neighbours);
     const float px = static_cast<float>(point.x);
     const float py = static_cast<float>(point.y);
     const Vec3 l1 = TowardLight(context.light1X, context.light1Y, 12.0f, px, py, h0);
@@ -104,7 +105,7 @@ float Shade(const ShadeContext& context, ShadeStatistics& statistics, const Shad
   if (e < 0.05f) e = 0.05f;
 
   TextureSample texture{0.0f, 1.0f};
-  if (s.Texture) texture = TextureShape(context, a, static_cast<float>(point.frac), zx, zy);
+  if (s.Texture) texture = TextureShape(context, a, static_cast<float>(point.frac), point.zx, point.zy);
   float T = texture.T;
 
   float shadow = s.Shadow;

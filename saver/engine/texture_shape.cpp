@@ -20,9 +20,11 @@ float AngleCoordinate(const TextureSettings& s, float a) {
 }
 
 // Sine coordinate: the sine of the final z's argument folded to (-0.5, 0.5].
-float SineCoordinate(const TextureSettings& s, float zx, float zy) {
-  const float modulus = std::sqrt(zx * zx + zy * zy);
-  float us = (zy >= 0.0f ? 0.5f : -0.5f) - 0.5f * zy / modulus;
+// The final z of a high-degree map can be far beyond single precision's
+// range, so its sine is taken in double.
+float SineCoordinate(const TextureSettings& s, double zx, double zy) {
+  const auto sine = static_cast<float>(zy / std::sqrt(zx * zx + zy * zy));
+  float us = (zy >= 0.0 ? 0.5f : -0.5f) - 0.5f * sine;
   if (!s.HalfShift) {
     us += 0.5f;
     if (us > 0.5f) us -= 1.0f;
@@ -51,7 +53,7 @@ float AngularWaves(const ShadeContext& c, float a, float f) {
          (1.0f - w) * (1.0f - std::cos(2.0f * kPiF * a1)) / 2.0f;
 }
 
-float Dots(const ShadeContext& c, int shape, float a, float f, float zx, float zy) {
+float Dots(const ShadeContext& c, int shape, float a, float f, double zx, double zy) {
   const TextureSettings& s = c.settings;
   const float o = s.Look3D ? s.ShapeSize * 0.02f : 0.0f;
   const float R = s.ShapeSize / 2.0f - o;
@@ -227,7 +229,7 @@ float Grain(float a, float f) {
   return static_cast<float>(h) / 23531.0f;
 }
 
-float PlainDots(const ShadeContext& c, float f, float zx, float zy) {
+float PlainDots(const ShadeContext& c, float f, double zx, double zy) {
   const TextureSettings& s = c.settings;
   const float R = s.ShapeSize / 2.0f;
   const float F = s.FlatSize * R;
@@ -326,7 +328,7 @@ class Branches {
 
 }  // namespace
 
-TextureSample TextureShape(const ShadeContext& context, float a, float f, float zx, float zy) {
+TextureSample TextureShape(const ShadeContext& context, float a, float f, double zx, double zy) {
   const int shape = context.settings.Shape;
   TextureSample out;
   switch (shape) {

@@ -16,4 +16,4 @@ inline constexpr int kTextureShapeCount = 23;  // shapes 0..22
 // f = the smoothing fraction (the coordinate across a band),
 // (zx, zy) = the final z. Shapes without a texture (0, 7, 14-21, and any
 // unknown number) give T = 0 and solid = 0.
-TextureSample TextureShape(const ShadeContext& context, float a, float f, float zx, float zy);
+TextureSample TextureShape(const ShadeContext& context, float a, float f, double zx, double zy);

@@ -44,11 +44,11 @@ TEST(NewPalette, FixedSeeds) {
     EXPECT_EQ(p.Background, c.background) << c.seed;
     EXPECT_EQ(p.table[0], c.background) << c.seed;
     EXPECT_FLOAT_EQ(s.BackShading, c.shading) << c.seed;
-    EXPECT_EQ(p.Gamma, c.gamma) << c.seed;
+    EXPECT_DOUBLE_EQ(p.Gamma, c.gamma) << c.seed;
     EXPECT_EQ(p.SplitAt, c.splitAt) << c.seed;
-    EXPECT_EQ(p.SplitSkip, c.splitSkip) << c.seed;
-    EXPECT_EQ(p.MainOffset, c.mainOffset) << c.seed;
-    EXPECT_EQ(p.ThetaB, c.thetaB) << c.seed;
+    EXPECT_DOUBLE_EQ(p.SplitSkip, c.splitSkip) << c.seed;
+    EXPECT_DOUBLE_EQ(p.MainOffset, c.mainOffset) << c.seed;
+    EXPECT_DOUBLE_EQ(p.ThetaB, c.thetaB) << c.seed;
     EXPECT_EQ(p.fadeStep, 1u) << c.seed;
     EXPECT_EQ(p.fadeSteps, 32u) << c.seed;
     EXPECT_GE(next, 41000u);

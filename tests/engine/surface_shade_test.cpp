@@ -181,6 +181,27 @@ TEST(Shade, NonFiniteHeightStillPacks) {
   EXPECT_LT(out.shade, 10001.0f);
 }
 
+TEST(Shade, HugeFinalZOfHighDegreeMapsKeepsItsAngle) {
+  // z after the extra iteration of z^9 + c can be ~1e105, far past the float
+  // range; only its direction counts. A power-of-two scale leaves every
+  // direction exact, so the shade must not change at all.
+  for (int shape : {1, 2, 3, 22}) {
+    TextureSettings s;
+    s.Shape = shape;
+    ShadePoint small = SamplePoint();
+    small.zx = 3.0;
+    small.zy = -4.0;
+    ShadePoint huge = small;
+    huge.zx = std::ldexp(3.0, 300);
+    huge.zy = std::ldexp(-4.0, 300);
+    const Shaded a = ShadeWith(s, 1.0, 0.0, small, SampleNeighbours(), 7);
+    const Shaded b = ShadeWith(s, 1.0, 0.0, huge, SampleNeighbours(), 7);
+    EXPECT_TRUE(std::isfinite(b.shade)) << shape;
+    EXPECT_EQ(a.shade, b.shade) << shape;
+    EXPECT_EQ(a.frac, b.frac) << shape;
+  }
+}
+
 // Over every shape and a grid of settings, angles, fractions and neighbour
 // heights the shade packs to a light level of 0..10000 and a tone of
 // 0..0.999 (as a float at the shade's magnitude).

@@ -14,10 +14,13 @@ TEST(BmpFile, HeaderFieldsAndRowsAsStored) {
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i + 1);
   const auto path = std::filesystem::temp_directory_path() / "kiv_bmp_file_test.bmp";
   ASSERT_TRUE(WriteBmpFile({3, 2, 16, pixels.data()}, path));
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-  in.close();  // Windows refuses to remove a file that is still open
-  std::filesystem::remove(path);
+  std::vector<std::uint8_t> file;
+  {
+    std::ifstream in(path, std::ios::binary);  // closed before the removal (Windows)
+    file.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
   ASSERT_EQ(file.size(), 54u + 32u);
   const auto header = BmpHeader(3, 2, 16);
   EXPECT_TRUE(std::equal(header.begin(), header.end(), file.begin()));

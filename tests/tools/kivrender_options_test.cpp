@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bench_figures.h"
+#include "frame_progress.h"
 #include "image_encoder.h"
 #include "progress_bar.h"
 #include "render_options.h"
@@ -143,4 +144,24 @@ TEST(FreshStartView, CentresTheSetOnTheShorterSide) {
   const PixelSteps smallSteps = ComputePixelSteps(small, 784.0);
   EXPECT_NEAR(small.AValue + 60 * smallSteps.column.re, -0.6, 1e-12);
   EXPECT_NEAR(small.BValue + 40 * smallSteps.row.im, 0.0, 1e-12);
+}
+
+TEST(ProgressBar, ShareWalkedReadsThePassFromTheCellStates) {
+  PixelBuffers planes;
+  planes.Resize(4, 2);
+  const std::uint8_t row0[] = {kStateExact, kStateChecked, kStateFinal, kStateFineEstimate};
+  const std::uint8_t row1[] = {kStateNotComputed, kStateStale, kStateExact, kStateCoarseEstimate};
+  for (int x = 0; x < 4; ++x) {
+    planes.iteration[planes.Index(x, 0)] = PackCell(5, row0[x]);
+    planes.iteration[planes.Index(x, 1)] = PackCell(5, row1[x]);
+  }
+  ProgressSnapshot s;
+  s.passFraction = 0.25;
+  s.passName = "every pixel";
+  EXPECT_DOUBLE_EQ(ShareWalked(planes, s, 1), 4.0 / 8.0);
+  EXPECT_DOUBLE_EQ(ShareWalked(planes, s, 2), 3.0 / 4.0);  // row 0 only
+  s.passName = "antialiasing";
+  EXPECT_DOUBLE_EQ(ShareWalked(planes, s, 1), 2.0 / 8.0);
+  s.passName = "grid 8";  // coarse passes keep what the bands reported
+  EXPECT_DOUBLE_EQ(ShareWalked(planes, s, 1), 0.25);
 }

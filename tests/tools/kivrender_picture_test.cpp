@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "kivrender_cli.h"
@@ -62,6 +63,28 @@ TEST(KivrenderPicture, ScalarAndSimdKernelsGiveTheSameBytes) {
     EXPECT_EQ(Bytes(ws.Path("simd.bmp")), Bytes(ws.Path("scalar.bmp"))) << name;
     EXPECT_EQ(Slurp(ws.Path("simd.kiv")), Slurp(ws.Path("scalar.kiv"))) << name;
   }
+}
+
+
+TEST(KivrenderPicture, SmoothingSavesTheRefinedFrame) {
+  Workspace ws;
+  // The same view with the band-distance refinement on: the saved picture is
+  // the refined frame, so it differs from the plain one, and the setting is
+  // recorded in the location file beside it.
+  std::string view = Slurp(std::string(KIVRENDER_VIEWS_DIR) + "/v1-whole.kiv");
+  const std::size_t at = view.find("\nSmoothing=0");
+  ASSERT_NE(at, std::string::npos);
+  std::ofstream(ws.Path("plain.kiv"), std::ios::binary) << view;
+  view.replace(at, 12, "\nSmoothing=1");
+  std::ofstream(ws.Path("smooth.kiv"), std::ios::binary) << view;
+  const std::string common = " --size 160x90 --quiet --threads 1";
+  ASSERT_EQ(ws.Kivrender("--kiv plain.kiv --out plain.bmp" + common).exitCode, 0);
+  ASSERT_EQ(ws.Kivrender("--kiv smooth.kiv --out smooth.bmp" + common).exitCode, 0);
+  EXPECT_NE(Bytes(ws.Path("plain.bmp")), Bytes(ws.Path("smooth.bmp")));
+  std::string narrowed;
+  const std::string kiv = Slurp(ws.Path("smooth.kiv"));
+  for (std::size_t i = 2; i < kiv.size(); i += 2) narrowed += kiv[i];
+  EXPECT_NE(narrowed.find("\r\nSmoothing=1\r\n"), std::string::npos);
 }
 
 #endif  // KIVRENDER_PATH

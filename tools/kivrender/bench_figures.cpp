@@ -8,10 +8,8 @@ BenchFigures ComputeBenchFigures(std::vector<double> frameMs, std::int64_t pixel
   BenchFigures f;
   f.peakMegabytes = peakMegabytes;
   if (frameMs.empty()) return f;
-  std::sort(frameMs.begin(), frameMs.end());
-  const std::size_t n = frameMs.size();
-  f.medianMs = n % 2 ? frameMs[n / 2] : (frameMs[n / 2 - 1] + frameMs[n / 2]) / 2.0;
-  f.minMs = frameMs.front();
+  f.medianMs = MedianOf(frameMs);
+  f.minMs = *std::min_element(frameMs.begin(), frameMs.end());
   if (f.medianMs > 0.0) {
     f.megapixelsPerSecond = static_cast<double>(pixels) / 1e6 / (f.medianMs / 1000.0);
     f.gigaIterationsPerSecond =
@@ -20,13 +18,20 @@ BenchFigures ComputeBenchFigures(std::vector<double> frameMs, std::int64_t pixel
   return f;
 }
 
+double MedianOf(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
 namespace {
 
 std::string Row(const std::string& label, const BenchFigures& f) {
   char line[160];
-  std::snprintf(line, sizeof line, "%-22s %10.1f %10.1f %10.2f %10.3f %10.1f\n", label.c_str(),
-                f.medianMs, f.minMs, f.megapixelsPerSecond, f.gigaIterationsPerSecond,
-                f.peakMegabytes);
+  std::snprintf(line, sizeof line, "%-22s %10.1f %10.1f %10.2f %10.3f %10.1f %10.1f\n",
+                label.c_str(), f.medianMs, f.minMs, f.megapixelsPerSecond,
+                f.gigaIterationsPerSecond, f.peakMegabytes, f.medianCpuMs);
   return line;
 }
 
@@ -38,15 +43,16 @@ std::string FormatBenchTable(const std::string& firstLabel, const BenchFigures& 
                              const std::string& secondLabel, const BenchFigures& second) {
   std::string table;
   char line[160];
-  std::snprintf(line, sizeof line, "%-22s %10s %10s %10s %10s %10s\n", "", "median ms", "min ms",
-                "Mpixel/s", "Giter/s", "peak MB");
+  std::snprintf(line, sizeof line, "%-22s %10s %10s %10s %10s %10s %10s\n", "", "median ms",
+                "min ms", "Mpixel/s", "Giter/s", "peak MB", "cpu ms");
   table += line;
   table += Row(firstLabel, first);
   table += Row(secondLabel, second);
-  std::snprintf(line, sizeof line, "%-22s %10.2f %10.2f %10.2f %10.2f\n", "ratio",
+  std::snprintf(line, sizeof line, "%-22s %10.2f %10.2f %10.2f %10.2f %10s %10.2f\n", "ratio",
                 Ratio(second.medianMs, first.medianMs), Ratio(second.minMs, first.minMs),
                 Ratio(first.megapixelsPerSecond, second.megapixelsPerSecond),
-                Ratio(first.gigaIterationsPerSecond, second.gigaIterationsPerSecond));
+                Ratio(first.gigaIterationsPerSecond, second.gigaIterationsPerSecond), "",
+                Ratio(second.medianCpuMs, first.medianCpuMs));
   table += line;
   return table;
 }

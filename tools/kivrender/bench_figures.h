@@ -10,12 +10,16 @@ struct BenchFigures {
   double megapixelsPerSecond = 0.0;   // picture pixels / median time
   double gigaIterationsPerSecond = 0.0;  // kernel iterations of one frame / median time
   double peakMegabytes = 0.0;
+  double medianCpuMs = 0.0;  // processor time of the whole process per frame, all threads
 };
 
 // Median (mean of the middle two for an even count) and minimum of the
 // frame times, and the rates derived from the median.
 BenchFigures ComputeBenchFigures(std::vector<double> frameMs, std::int64_t pixels,
                                  std::int64_t iterationsPerFrame, double peakMegabytes);
+
+// Median of a list of times (mean of the middle two for an even count).
+double MedianOf(std::vector<double> values);
 
 // The table printed by --bench: one row per configuration and the ratio of
 // the first to the second (speed-up of the default over forced scalar).
@@ -24,3 +28,8 @@ std::string FormatBenchTable(const std::string& firstLabel, const BenchFigures& 
 
 // Largest resident set of this process so far, in megabytes (platform code).
 double PeakMemoryMegabytes();
+
+// Processor time used by this process so far, all threads, user and system,
+// in milliseconds (platform code). On a shared machine it shows the work a
+// frame takes when wall-clock times mostly measure waiting for a processor.
+double ProcessCpuMilliseconds();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/frame_view.h"
+
 namespace {
 
 // Refinement passes for a first grid of side b: b, b/2 while above 4, ..., 4,
@@ -63,4 +65,22 @@ ProgressSnapshot SnapshotOf(const FrameRenderer& renderer, bool antialiasOn, dou
     s.passFraction = std::clamp(1.0 - static_cast<double>(remaining) / h, 0.0, 1.0);
   }
   return s;
+}
+
+double ShareWalked(const PixelBuffers& planes, const ProgressSnapshot& s, int rowStep) {
+  const bool antialiasing = s.passName == "antialiasing";
+  if (!antialiasing && s.passName != "every pixel") return s.passFraction;
+  const int step = std::max(rowStep, 1);
+  long done = 0;
+  long seen = 0;
+  for (int y = 0; y < planes.height; y += step) {
+    const std::uint32_t* row = planes.iteration.data() + planes.Index(0, y);
+    for (int x = 0; x < planes.width; ++x) {
+      const std::uint8_t state = CellState(LoadCell(row[x]));
+      done += antialiasing ? (state == kStateChecked || state == kStateFinal)
+                           : (state == kStateExact || state == kStateChecked || state == kStateFinal);
+    }
+    seen += planes.width;
+  }
+  return seen > 0 ? static_cast<double>(done) / seen : 0.0;
 }

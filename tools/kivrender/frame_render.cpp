@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -13,7 +15,6 @@
 #include "engine/frame_renderer.h"
 #include "engine/kernel_mode.h"
 #include "engine/render_host.h"
-#include "engine/shade_statistics.h"
 #include "engine/worker_pool.h"
 #include "frame_progress.h"
 #include "scene_palette.h"
@@ -22,6 +23,40 @@ namespace {
 
 // A headless host: nothing to repaint, colouring happens once at the end.
 class ToolRenderHost final : public RenderHost {};
+
+// Reports progress from the planes while one tick runs: every pass runs to
+// its end within a tick, so the renderer itself has nothing to say until the
+// pass is over.
+class TickWatcher {
+ public:
+  TickWatcher(const PixelBuffers& planes, const ProgressSnapshot& atStart,
+              const ProgressReport& report, std::function<double()> seconds)
+      : thread_([this, &planes, atStart, &report, seconds] {
+          std::unique_lock<std::mutex> hold(mutex_);
+          while (!cv_.wait_for(hold, std::chrono::milliseconds(250), [this] { return stop_; })) {
+            ProgressSnapshot now = atStart;
+            now.passFraction = ShareWalked(planes, atStart, 4);
+            now.seconds = seconds();
+            report(now);
+          }
+        }) {}
+  ~TickWatcher() {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      stop_ = true;
+    }
+    cv_.notify_one();
+    thread_.join();
+  }
+  TickWatcher(const TickWatcher&) = delete;
+  TickWatcher& operator=(const TickWatcher&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool stop_ = false;
+  std::thread thread_;  // last: starts once the members above exist
+};
 
 // Colours with the fine 16-bit path in one pass over all rows, as the saver
 // colours the picture it saves: the range is measured over the finished
@@ -40,6 +75,9 @@ void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, Fram
   scene.settings.palette.SetBackground(colour.Background);
   display.frameImage.Resize(planes.width, planes.height);
 
+  // The final colouring of a finished frame measures the count range.
+  ColourFinalPicture(display, false);
+
   // The band-distance refinement runs after a finished frame when Smoothing
   // is on; the saved picture is then the refined one.
   ThreadJobRunner runner(threads);
@@ -47,17 +85,16 @@ void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, Fram
     display.renderPool = &runner;
     display.renderJobs = threads;
     display.refinedImage.Resize(planes.width, planes.height);
-    ColourFinalPicture(display, true);
     std::int64_t now = 0;
     while (RefineTick(display, now)) now += 1000;
   }
 
+  // Then, as the saver does for a picture it saves, all rows again in one
+  // pass on the fine path, without measuring the range anew.
   display.fineColouring = 1;
-  ColourRequest request;
-  request.recompute = true;
   {
     std::lock_guard<std::mutex> hold(display.frameImage.lock);
-    ColourRows(display, display.frameImage, request, -1, -1, /*noText=*/true);
+    ColourRows(display, display.frameImage, ColourRequest{}, -1, -1, /*noText=*/true);
   }
   out.width = display.frameImage.width;
   out.height = display.frameImage.height;
@@ -99,7 +136,13 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
     renderer.SetUnlimitedSlices(true);
     renderer.StartFrame();
     while (renderer.FrameActive()) {
-      renderer.RenderTick(0);
+      if (progress) {
+        const TickWatcher watcher(planes, SnapshotOf(renderer, s.render.AntialiasOn, seconds()),
+                                  progress, seconds);
+        renderer.RenderTick(0);
+      } else {
+        renderer.RenderTick(0);
+      }
       if (progress) progress(SnapshotOf(renderer, s.render.AntialiasOn, seconds()));
     }
   }

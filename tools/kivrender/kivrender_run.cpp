@@ -9,6 +9,7 @@
 #include "byte_file.h"
 #include "frame_render.h"
 #include "image_encoder.h"
+#include "kernel_rate.h"
 #include "location_io.h"
 #include "memory_budget.h"
 #include "palette_seed.h"
@@ -120,20 +121,37 @@ FrameRequest RequestFor(const RenderOptions& o) {
   return request;
 }
 
-BenchFigures BenchOne(const Scene& start, const FrameRequest& request, int runs) {
+struct BenchRun {
+  BenchFigures figures;
+  const char* kernelMode = "";
+};
+
+BenchRun BenchOne(const Scene& start, const FrameRequest& request, int runs) {
   std::vector<double> times;
-  std::int64_t iterations = 0;
+  std::vector<double> cpu;
+  Scene scene = start;
   for (int i = 0; i < runs; ++i) {
-    Scene scene = start;
+    scene = start;
+    const double c0 = ProcessCpuMilliseconds();
     const auto t0 = std::chrono::steady_clock::now();
-    const FrameResult frame = RenderFrame(scene, request, {});
+    RenderFrame(scene, request, {});
     const auto t1 = std::chrono::steady_clock::now();
     times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    iterations = frame.kernelIterations;
+    cpu.push_back(ProcessCpuMilliseconds() - c0);
   }
+  // The kernel's own rate, at the limit the frame adapted to.
+  const KernelRate kernel = MeasureKernelRate(scene, request);
   const std::int64_t pixels =
       static_cast<std::int64_t>(request.size.width) * request.size.height;
-  return ComputeBenchFigures(std::move(times), pixels, iterations, PeakMemoryMegabytes());
+  BenchRun run;
+  run.figures = ComputeBenchFigures(std::move(times), pixels, 0, PeakMemoryMegabytes());
+  run.figures.medianCpuMs = MedianOf(std::move(cpu));
+  if (kernel.milliseconds > 0.0) {
+    run.figures.gigaIterationsPerSecond =
+        static_cast<double>(kernel.iterations) / 1e9 / (kernel.milliseconds / 1000.0);
+  }
+  run.kernelMode = kernel.mode;
+  return run;
 }
 
 int RunBench(const RenderOptions& o, const Scene& scene, std::ostream& out) {
@@ -141,14 +159,14 @@ int RunBench(const RenderOptions& o, const Scene& scene, std::ostream& out) {
   FrameRequest scalar = fast;
   scalar.scalar = true;
   scalar.threads = 1;
-  const BenchFigures a = BenchOne(scene, fast, o.benchRuns);
-  const BenchFigures b = BenchOne(scene, scalar, o.benchRuns);
-  out << o.size.width << "x" << o.size.height << ", " << o.benchRuns << " runs"
-      << (o.kivPath ? ", " + *o.kivPath : std::string(", default view")) << "\n";
-  const std::string first = std::string(o.scalar ? "scalar" : "default") + ", " +
+  const BenchRun a = BenchOne(scene, fast, o.benchRuns);
+  const BenchRun b = BenchOne(scene, scalar, o.benchRuns);
+  out << o.size.width << "x" << o.size.height << ", " << o.benchRuns << " runs, "
+      << (o.kivPath ? *o.kivPath : std::string("default view")) << "\n";
+  const std::string first = std::string(a.kernelMode) + ", " +
                             (o.threads ? std::to_string(o.threads) : std::string("all")) +
                             " threads";
-  out << FormatBenchTable(first, a, "scalar, 1 thread", b);
+  out << FormatBenchTable(first, a.figures, std::string(b.kernelMode) + ", 1 thread", b.figures);
   return ToInt(ExitCode::kOk);
 }
 
