@@ -355,7 +355,11 @@ void FrameRenderer::RenderBand(BandJob& job) {
           break;
         }
         const std::size_t index = planes.Index(x, y);
-        const std::uint32_t cell = LoadCell(planes.iteration[index]);
+        // A cell that is already known is read whole: its planes feed this
+        // cell's own write and the coarse spread.
+        CellResult known{LoadCell(planes.iteration[index]), 0.0f, 0.0f};
+        if (!needsKernel(known.cell)) known = LoadResult(planes, x, y);
+        const std::uint32_t cell = known.cell;
         const std::uint8_t state = CellState(cell);
         std::uint32_t stored;
         float frac;
@@ -364,8 +368,8 @@ void FrameRenderer::RenderBand(BandJob& job) {
           int count;
           if (aa && state == kStateExact) {
             count = CellCount(cell) == 0 ? limit : static_cast<int>(CellCount(cell));
-            frac = LoadCell(planes.smoothing[index]);
-            shade = LoadCell(planes.shading[index]);
+            frac = known.frac;
+            shade = known.shade;
           } else {
             int& next = scratch.aheadNext;
             const int known = static_cast<int>(scratch.aheadX.size());
@@ -421,11 +425,10 @@ void FrameRenderer::RenderBand(BandJob& job) {
               const int per = level * level;
               for (int i = 0; i < count5; ++i) {
                 const SupersampledPixel p = ReduceSupersample(view, batch, i * per, level);
-                const std::size_t at = planes.Index(around[i].x, around[i].y);
                 const std::uint32_t c =
                     p.count >= limit ? 0u : static_cast<std::uint32_t>(p.count);
-                StoreResult(planes, at, PackCell(c, kStateFinal), p.frac, p.shade);
-                StoreCell(planes.coverage[at], p.coverage);
+                StoreResult(planes, around[i].x, around[i].y, PackCell(c, kStateFinal), p.frac,
+                            p.shade, p.coverage);
               }
               const SupersampledPixel self = ReduceSupersample(view, batch, count5 * per, level);
               count = self.count;
@@ -473,12 +476,15 @@ void FrameRenderer::RenderBand(BandJob& job) {
             interiorRun = 0;
           }
           if (n >= 4) newState = kStateCoarseEstimate;
-          StoreResult(planes, index, PackCell(stored, newState), frac, shade);
-          if (coverageWritten) StoreCell(planes.coverage[index], coverage);
+          if (coverageWritten) {
+            StoreResult(planes, x, y, PackCell(stored, newState), frac, shade, coverage);
+          } else {
+            StoreResult(planes, x, y, PackCell(stored, newState), frac, shade);
+          }
         } else {
           stored = CellCount(cell);
-          frac = LoadCell(planes.smoothing[index]);
-          shade = LoadCell(planes.shading[index]);
+          frac = known.frac;
+          shade = known.shade;
           if (stored == 0) {
             prevCount = limit;
             ++interiorRun;
@@ -503,13 +509,17 @@ void FrameRenderer::RenderBand(BandJob& job) {
           const std::uint8_t blockState = n <= 4 ? kStateFineEstimate : kStateCoarseEstimate;
           const std::uint32_t value = PackCell(stored, blockState);
           for (int by = y; by < ye; ++by) {
+            // The state check and the write are one step under the row's
+            // lock, so an exact result another band stores meanwhile is
+            // never replaced by this estimate.
+            const RowLock hold(by);
             for (int bx = x; bx < xe; ++bx) {
               if (bx == x && by == y) continue;
               const std::size_t at = planes.Index(bx, by);
               const std::uint8_t s = CellState(LoadCell(planes.iteration[at]));
               const bool take = n <= 4 ? (s == kStateNotComputed || s == kStateCoarseEstimate)
                                        : (s == kStateNotComputed || overwriteOthers);
-              if (take) StoreResult(planes, at, value, frac, shade);
+              if (take) StorePlanes(planes, at, value, frac, shade);
             }
           }
         }

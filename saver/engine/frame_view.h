@@ -6,6 +6,7 @@
 #include "engine/fractal_location.h"
 #include "engine/pixel_buffers.h"
 #include "engine/render_settings.h"
+#include "engine/row_lock.h"
 #include "engine/texture_settings.h"
 
 // One consistent view of the frame for a rendering slice: the location's
@@ -32,10 +33,11 @@ FrameView MakeFrameView(PixelBuffers* planes, const EscapeEvaluator& evaluator,
                         const RenderSettings& settings, const TextureSettings& texture);
 
 // Cells near a band's edge can be written by the neighbouring band's coarse
-// fill, antialiasing and interior fill while their owner reads them. Those
-// accesses go through relaxed atomic references: on the targets we build for
-// they are plain loads and stores, but they make the overlap well defined
-// (each cell value is read or written whole; the last writer wins).
+// fill, antialiasing and interior fill while their owner reads them. Single
+// planes are read and written through relaxed atomic references: on the
+// targets we build for they are plain loads and stores, and they make a
+// lone state check well defined. Whole cells go through the helpers below,
+// which hold the row's lock.
 template <class T>
 inline T LoadCell(const T& cell) {
   return std::atomic_ref<T>(const_cast<T&>(cell)).load(std::memory_order_relaxed);
@@ -45,12 +47,42 @@ inline void StoreCell(T& cell, T value) {
   std::atomic_ref<T>(cell).store(value, std::memory_order_relaxed);
 }
 
-// Writes the three planes of an evaluated cell.
-inline void StoreResult(PixelBuffers& planes, std::size_t index, std::uint32_t cell, float frac,
+// The three planes of one cell, read together.
+struct CellResult {
+  std::uint32_t cell;
+  float frac;
+  float shade;
+};
+
+// Without the row lock: for callers that already hold it.
+inline void StorePlanes(PixelBuffers& planes, std::size_t index, std::uint32_t cell, float frac,
                         float shade) {
   StoreCell(planes.iteration[index], cell);
   StoreCell(planes.smoothing[index], frac);
   StoreCell(planes.shading[index], shade);
+}
+
+inline CellResult LoadResult(const PixelBuffers& planes, int x, int y) {
+  const RowLock hold(y);
+  const std::size_t i = planes.Index(x, y);
+  return {LoadCell(planes.iteration[i]), LoadCell(planes.smoothing[i]),
+          LoadCell(planes.shading[i])};
+}
+
+// Writes the three planes of an evaluated cell.
+inline void StoreResult(PixelBuffers& planes, int x, int y, std::uint32_t cell, float frac,
+                        float shade) {
+  const RowLock hold(y);
+  StorePlanes(planes, planes.Index(x, y), cell, frac, shade);
+}
+
+// The same for a supersampled cell, with its coverage.
+inline void StoreResult(PixelBuffers& planes, int x, int y, std::uint32_t cell, float frac,
+                        float shade, std::uint8_t coverage) {
+  const RowLock hold(y);
+  const std::size_t i = planes.Index(x, y);
+  StorePlanes(planes, i, cell, frac, shade);
+  StoreCell(planes.coverage[i], coverage);
 }
 
 inline bool IsExactState(std::uint8_t state) {

@@ -50,7 +50,7 @@ bool BorderIsInside(const FrameView& view, PointBatch& scratch, const BorderCell
       const BorderCell c = cells[pending[k]];
       const int count = scratch.Count(k);
       const std::uint32_t stored = count >= view.limit ? 0u : static_cast<std::uint32_t>(count);
-      StoreResult(planes, planes.Index(c.x, c.y), PackCell(stored, kStateExact), scratch.Frac(k),
+      StoreResult(planes, c.x, c.y, PackCell(stored, kStateExact), scratch.Frac(k),
                   scratch.Shade(k));
       if (stored != 0) return false;
     }
@@ -105,8 +105,9 @@ bool FillInteriorBox(const FrameView& view, PointBatch& scratch, int x0, int y0,
   if (!BorderIsInside(view, scratch, cells, n)) return false;
 
   for (int y = yNext + dir; y != yF; y += dir) {
+    const RowLock hold(y);
     for (int x = x0 + 1; x <= xEnd - 2; ++x) {
-      StoreResult(planes, planes.Index(x, y), PackCell(0, kStateFinal), 0.0f, kInsideShade);
+      StorePlanes(planes, planes.Index(x, y), PackCell(0, kStateFinal), 0.0f, kInsideShade);
     }
   }
   return true;
