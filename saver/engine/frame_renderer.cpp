@@ -49,28 +49,6 @@ struct FrameRenderer::BandScratch {
   int sampleNext = 0;
   PointBatch work;               // interior boxes and edge supersampling
 
-  // Edge supersampling ahead (antialiasing pass). Which cells the walk will
-  // supersample, and at which level, depends on the supersampled count of
-  // the cell before, so it is only predicted: from the exact counts, the
-  // grids of the cells ahead on the row and of their neighbours are
-  // evaluated in one batch per level and kept by cell and level. The walk
-  // still makes every decision itself; a grid it needs is taken from here
-  // when it was predicted at that level, and evaluated on the spot
-  // otherwise. A grid's result depends only on its cell and level, so the
-  // planes are the same either way.
-  struct EdgeGrid {
-    int level;
-    SupersampledPixel value;
-  };
-  std::vector<EdgeGrid> edgeGrids;
-  std::vector<int> edgeSlot;     // per cell of rows y - 1 .. y + 1: grid index, or -1
-  std::vector<int> edgeUsed;     // the slots set, to clear them
-  PointBatch edgeBatch;
-  struct EdgeRequest {
-    int x, y, level;
-  };
-  std::vector<EdgeRequest> edgeRequests;
-
   void Forget() {
     ahead.Clear();
     aheadX.clear();
@@ -79,11 +57,6 @@ struct FrameRenderer::BandScratch {
     sampleX.clear();
     samples.clear();
     sampleNext = 0;
-    for (const int slot : edgeUsed) {
-      if (static_cast<std::size_t>(slot) < edgeSlot.size()) edgeSlot[static_cast<std::size_t>(slot)] = -1;
-    }
-    edgeUsed.clear();
-    edgeGrids.clear();
   }
 };
 
@@ -368,101 +341,6 @@ void FrameRenderer::RenderBand(BandJob& job) {
       }
     };
 
-    // The supersampling level of the antialiasing pass for two neighbouring
-    // counts; 0 when they are close enough to leave the cell alone.
-    auto edgeLevel = [&](int before, int count) {
-      const int difference = std::abs(before - count);
-      if (difference < aaLevel) return 0;
-      return static_cast<int>(std::log(static_cast<double>(difference)) /
-                                  std::log(static_cast<double>(aaLevel)) +
-                              2.1);
-    };
-    if (aa && useEdgeLookAhead_ &&
-        scratch.edgeSlot.size() != static_cast<std::size_t>(3) * static_cast<std::size_t>(W)) {
-      scratch.Forget();
-      scratch.edgeSlot.assign(static_cast<std::size_t>(3) * static_cast<std::size_t>(W), -1);
-    }
-    // Slot of cell (cx, cy) for the current row y, or -1 when out of range.
-    auto edgeSlotOf = [&](int cx, int cy) {
-      if (cx < 0 || cx >= W || cy < 0 || cy >= H || cy < y - 1 || cy > y + 1) return -1;
-      return (cy - y + 1) * W + cx;
-    };
-    auto cachedEdge = [&](int cx, int cy, int level) -> const SupersampledPixel* {
-      const int slot = edgeSlotOf(cx, cy);
-      if (slot < 0) return nullptr;
-      const int at = scratch.edgeSlot[static_cast<std::size_t>(slot)];
-      if (at < 0 || scratch.edgeGrids[static_cast<std::size_t>(at)].level != level)
-        return nullptr;
-      return &scratch.edgeGrids[static_cast<std::size_t>(at)].value;
-    };
-    // Predicts the edge supersampling of the cells from column `from` on
-    // (at most `cells` cells that count against the batch), starting from
-    // the walk's real prevCount, and evaluates the predicted grids.
-    auto lookAheadEdges = [&](int from, int cells, int before) {
-      scratch.edgeRequests.clear();
-      auto request = [&](int cx, int cy, int level) {
-        const int slot = edgeSlotOf(cx, cy);
-        if (slot < 0 || scratch.edgeSlot[static_cast<std::size_t>(slot)] >= 0) return;
-        if (CellState(LoadCell(planes.iteration[planes.Index(cx, cy)])) == kStateFinal) return;
-        scratch.edgeSlot[static_cast<std::size_t>(slot)] =
-            static_cast<int>(scratch.edgeGrids.size() + scratch.edgeRequests.size());
-        scratch.edgeUsed.push_back(slot);
-        scratch.edgeRequests.push_back({cx, cy, level});
-      };
-      int visited = 0;
-      bool beforeFinal = false;  // the cell before is (predicted) final
-      for (int cx = from; cx < W && visited < cells; ++cx) {
-        const std::uint32_t cell = LoadCell(planes.iteration[planes.Index(cx, y)]);
-        const std::uint8_t state = CellState(cell);
-        const int count = CellCount(cell) == 0 ? limit : static_cast<int>(CellCount(cell));
-        if (!needsKernel(cell) && state != kStateExact) {
-          before = CellCount(cell) == 0 ? limit : static_cast<int>(CellCount(cell));
-          beforeFinal = state == kStateFinal;
-          continue;
-        }
-        ++visited;
-        const int level = edgeLevel(before, count);
-        if (level > 0) {
-          // The walk's order; a cell already requested keeps its first
-          // request, as the walk finalises it with the first.
-          request(cx - 1, y - 1, level);
-          request(cx, y - 1, level);
-          if (!beforeFinal) request(cx - 1, y, level);
-          request(cx - 1, y + 1, level);
-          request(cx, y + 1, level);
-          request(cx, y, level);
-        }
-        before = count;
-        beforeFinal = level > 0 || textureLevel > 1;
-      }
-      // One batch per level: the sub-sample spacing, and with it the
-      // neighbour distances of the 3D light, belong to the level.
-      const std::size_t first = scratch.edgeGrids.size();
-      scratch.edgeGrids.resize(first + scratch.edgeRequests.size());
-      for (int level = 1; level <= 32; ++level) {
-        PointBatch& batch = scratch.edgeBatch;
-        batch.Clear();
-        for (const BandScratch::EdgeRequest& r : scratch.edgeRequests) {
-          if (r.level != level) continue;
-          AddSupersampleGrid(batch, level, view.Point(r.x, r.y), view.steps.column,
-                             view.steps.row,
-                             ExpectedIterations(LoadCell(planes.iteration[planes.Index(r.x, r.y)]),
-                                                limit));
-        }
-        if (batch.Size() == 0) continue;
-        const SubSampleSteps sub = SupersampleSteps(level, view.steps.column, view.steps.row);
-        batch.Evaluate(view, limit, sub.column, sub.row);
-        int k = 0;
-        for (std::size_t i = 0; i < scratch.edgeRequests.size(); ++i) {
-          const BandScratch::EdgeRequest& r = scratch.edgeRequests[i];
-          if (r.level != level) continue;
-          scratch.edgeGrids[first + i] = {level, ReduceSupersample(view, batch, k * level * level,
-                                                                   level)};
-          ++k;
-        }
-      }
-    };
-
     bool leave = false;
     while (!leave) {
       if (stop_.load(std::memory_order_relaxed)) break;
@@ -509,17 +387,17 @@ void FrameRenderer::RenderBand(BandJob& job) {
           std::uint8_t coverage = 255;
           if (aa) {
             newState = kStateChecked;
-            const int level = edgeLevel(prevCount, count);
-            if (level > 0) {
-              if (useEdgeLookAhead_ && cachedEdge(x, y, level) == nullptr) {
-                lookAheadEdges(x, units + 1, prevCount);
-              }
+            const int difference = std::abs(prevCount - count);
+            int level = 0;
+            if (difference >= aaLevel) {
+              level = static_cast<int>(std::log(static_cast<double>(difference)) /
+                                           std::log(static_cast<double>(aaLevel)) +
+                                       2.1);
               // The neighbours that are not final yet, then the cell itself,
-              // all at this level in one batch (less the grids evaluated
-              // ahead).
+              // all at this level in one batch.
               struct Neighbour {
                 int x, y;
-              } around[6];
+              } around[5];
               int count5 = 0;
               auto consider = [&](int nx, int ny) {
                 if (CellState(LoadCell(planes.iteration[planes.Index(nx, ny)])) != kStateFinal)
@@ -530,39 +408,29 @@ void FrameRenderer::RenderBand(BandJob& job) {
               if (x > 0) consider(x - 1, y);
               if (x > 0 && y < H - 1) consider(x - 1, y + 1);
               if (y < H - 1) consider(x, y + 1);
-              around[count5++] = {x, y};
-              const SupersampledPixel* known[6];
               PointBatch& batch = scratch.work;
               batch.Clear();
               for (int i = 0; i < count5; ++i) {
-                known[i] = useEdgeLookAhead_ ? cachedEdge(around[i].x, around[i].y, level)
-                                             : nullptr;
-                if (known[i] != nullptr) continue;
                 const std::uint32_t near =
                     LoadCell(planes.iteration[planes.Index(around[i].x, around[i].y)]);
                 AddSupersampleGrid(batch, level, view.Point(around[i].x, around[i].y),
                                    view.steps.column, view.steps.row,
-                                   i == count5 - 1 ? count : ExpectedIterations(near, limit));
+                                   ExpectedIterations(near, limit));
               }
-              if (batch.Size() > 0) {
-                const SubSampleSteps sub =
-                    SupersampleSteps(level, view.steps.column, view.steps.row);
-                batch.Evaluate(view, limit, sub.column, sub.row);
-              }
+              AddSupersampleGrid(batch, level, view.Point(x, y), view.steps.column,
+                                 view.steps.row, count);
+              const SubSampleSteps sub =
+                  SupersampleSteps(level, view.steps.column, view.steps.row);
+              batch.Evaluate(view, limit, sub.column, sub.row);
               const int per = level * level;
-              SupersampledPixel self;
-              for (int i = 0, k = 0; i < count5; ++i) {
-                const SupersampledPixel p =
-                    known[i] != nullptr ? *known[i] : ReduceSupersample(view, batch, k++ * per, level);
-                if (i == count5 - 1) {
-                  self = p;
-                  break;
-                }
+              for (int i = 0; i < count5; ++i) {
+                const SupersampledPixel p = ReduceSupersample(view, batch, i * per, level);
                 const std::uint32_t c =
                     p.count >= limit ? 0u : static_cast<std::uint32_t>(p.count);
                 StoreResult(planes, around[i].x, around[i].y, PackCell(c, kStateFinal), p.frac,
                             p.shade, p.coverage);
               }
+              const SupersampledPixel self = ReduceSupersample(view, batch, count5 * per, level);
               count = self.count;
               frac = self.frac;
               shade = self.shade;

@@ -100,9 +100,6 @@ class FrameRenderer {
   // Tests and tools: a replacement clock, or slices without a time limit.
   void SetClock(Clock clock) { clock_ = clock; }
   void SetUnlimitedSlices(bool unlimited) { unlimitedSlices_ = unlimited; }
-  // Tests and benchmarks: evaluate the antialiasing pass's edge grids only
-  // when the walk reaches them (on by default; the planes are the same).
-  void SetEdgeLookAhead(bool on) { useEdgeLookAhead_ = on; }
 
  private:
   struct BandScratch;
@@ -124,7 +121,6 @@ class FrameRenderer {
   std::vector<BandScratch> scratch_;
 
   bool frameActive_ = false;
-  bool useEdgeLookAhead_ = true;
   std::atomic<bool> stop_{false};
   RenderIdleSignal idle_;
   int blockSize_ = 8;

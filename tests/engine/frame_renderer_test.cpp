@@ -43,16 +43,6 @@ void Apply(FrameHarness& h, const View& v) {
 
 bool SameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-void ExpectSamePlanes(const FrameHarness& one, const FrameHarness& two) {
-  EXPECT_EQ(one.location.Limit, two.location.Limit);
-  EXPECT_TRUE(one.planes.iteration == two.planes.iteration);
-  EXPECT_TRUE(std::memcmp(one.planes.smoothing.data(), two.planes.smoothing.data(),
-                          one.planes.smoothing.size() * sizeof(float)) == 0);
-  EXPECT_TRUE(std::memcmp(one.planes.shading.data(), two.planes.shading.data(),
-                          one.planes.shading.size() * sizeof(float)) == 0);
-  EXPECT_TRUE(one.planes.coverage == two.planes.coverage);
-}
-
 // Every cell of a completed frame is the exact evaluation of its pixel, a
 // supersampled value of its pixel, or an interior fill of an inside pixel.
 struct CellKinds {
@@ -174,34 +164,13 @@ TEST(FrameRenderer, OneAndTwoThreadsGiveIdenticalPlanes) {
       h->settings.AntialiasOn = false;
       h->RenderFrame();
     }
-    ExpectSamePlanes(one, two);
-  }
-}
-
-// The antialiasing pass evaluates the edge grids it predicts ahead of the
-// walk; the walk's decisions stay its own, so the planes must be those of a
-// walk that evaluates every grid when it reaches it. On one thread the
-// walk is deterministic, so they must match bit for bit.
-TEST(FrameRenderer, EdgeLookAheadLeavesTheAntialiasedPlanesUnchanged) {
-  struct Mode {
-    bool texture;
-    int antialiasLevel;
-  };
-  for (const Mode mode : {Mode{true, 16}, Mode{false, 16}, Mode{true, 2}, Mode{false, 4}}) {
-    for (const View& v : kViews) {
-      SCOPED_TRACE(testing::Message() << v.name << " texture " << mode.texture << " level "
-                                      << mode.antialiasLevel);
-      FrameHarness ahead(131, 90, 1);
-      FrameHarness onTheSpot(131, 90, 1);
-      onTheSpot.renderer->SetEdgeLookAhead(false);
-      for (FrameHarness* h : {&ahead, &onTheSpot}) {
-        Apply(*h, v);
-        h->texture.Texture = mode.texture;
-        h->settings.AntialiasLevel = mode.antialiasLevel;
-        h->RenderFrame();
-      }
-      ExpectSamePlanes(ahead, onTheSpot);
-    }
+    EXPECT_EQ(one.location.Limit, two.location.Limit);
+    EXPECT_TRUE(one.planes.iteration == two.planes.iteration);
+    EXPECT_TRUE(std::memcmp(one.planes.smoothing.data(), two.planes.smoothing.data(),
+                            one.planes.smoothing.size() * sizeof(float)) == 0);
+    EXPECT_TRUE(std::memcmp(one.planes.shading.data(), two.planes.shading.data(),
+                            one.planes.shading.size() * sizeof(float)) == 0);
+    EXPECT_TRUE(one.planes.coverage == two.planes.coverage);
   }
 }
 
