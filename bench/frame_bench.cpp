@@ -44,7 +44,7 @@ struct CoarseClock : RenderHost {
 };
 
 void RenderReferenceFrame(benchmark::State& state, const ReferenceView& view, KernelMode mode,
-                          int threads, bool edgeLookAhead = true) {
+                          int threads) {
   SetKernelMode(mode);
   FractalLocation location;
   RenderSettings settings;
@@ -57,7 +57,6 @@ void RenderReferenceFrame(benchmark::State& state, const ReferenceView& view, Ke
   PixelBuffers planes;
   FrameRenderer renderer(location, kSaverReferenceHeight, settings, texture, pool, host, 2);
   renderer.SetPlanes(&planes);
-  renderer.SetEdgeLookAhead(edgeLookAhead);
 
   double frameSeconds = 0.0;
   double coarseSeconds = 0.0;
@@ -91,11 +90,6 @@ void BM_FrameV1Simd2(benchmark::State& s) { RenderReferenceFrame(s, kV1, KernelM
 void BM_FrameV1Scalar1(benchmark::State& s) { RenderReferenceFrame(s, kV1, KernelMode::Scalar, 1); }
 void BM_FrameV2Simd2(benchmark::State& s) { RenderReferenceFrame(s, kV2, KernelMode::Auto, 2); }
 void BM_FrameV2Scalar1(benchmark::State& s) { RenderReferenceFrame(s, kV2, KernelMode::Scalar, 1); }
-// The antialiasing pass without its edge look-ahead: every edge grid is
-// evaluated when the walk reaches it, in small batches.
-void BM_FrameV2Simd2OnTheSpot(benchmark::State& s) {
-  RenderReferenceFrame(s, kV2, KernelMode::Auto, 2, false);
-}
 
 }  // namespace
 
@@ -104,4 +98,3 @@ BENCHMARK(BM_FrameV1Simd2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 BENCHMARK(BM_FrameV1Scalar1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_FrameV2Simd2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_FrameV2Scalar1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_FrameV2Simd2OnTheSpot)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
