@@ -357,9 +357,9 @@ void FrameRenderer::RenderBand(BandJob& job) {
         const std::size_t index = planes.Index(x, y);
         // A cell that is already known is read whole: its planes feed this
         // cell's own write and the coarse spread.
-        CellResult known{LoadCell(planes.iteration[index]), 0.0f, 0.0f};
-        if (!needsKernel(known.cell)) known = LoadResult(planes, x, y);
-        const std::uint32_t cell = known.cell;
+        CellResult whole{LoadCell(planes.iteration[index]), 0.0f, 0.0f};
+        if (!needsKernel(whole.cell)) whole = LoadResult(planes, x, y);
+        const std::uint32_t cell = whole.cell;
         const std::uint8_t state = CellState(cell);
         std::uint32_t stored;
         float frac;
@@ -368,8 +368,8 @@ void FrameRenderer::RenderBand(BandJob& job) {
           int count;
           if (aa && state == kStateExact) {
             count = CellCount(cell) == 0 ? limit : static_cast<int>(CellCount(cell));
-            frac = known.frac;
-            shade = known.shade;
+            frac = whole.frac;
+            shade = whole.shade;
           } else {
             int& next = scratch.aheadNext;
             const int known = static_cast<int>(scratch.aheadX.size());
@@ -483,8 +483,8 @@ void FrameRenderer::RenderBand(BandJob& job) {
           }
         } else {
           stored = CellCount(cell);
-          frac = known.frac;
-          shade = known.shade;
+          frac = whole.frac;
+          shade = whole.shade;
           if (stored == 0) {
             prevCount = limit;
             ++interiorRun;
