@@ -2,10 +2,10 @@
 // they printed and leaves through _exit, past the C runtime's exit handlers.
 //
 // Under wine, a finished run could hang in those handlers: winpthreads
-// deletes its thread-local keys at exit (pthread_key_delete takes the keys'
-// write lock) while googletest's thread-exit watcher thread, still waiting
-// for the main thread to end, keeps the process alive. Every test had
-// passed and the run sat there until the CI timeout. Nothing after the
+// deletes its thread-local keys at exit, and pthread_key_delete waited
+// forever for the keys' write lock while googletest's thread-exit watcher
+// thread was still running. Every test had passed and the run sat there
+// until the CI timeout. Nothing after the
 // results needs those handlers: the tests clean up after themselves.
 #include <gtest/gtest.h>
 
