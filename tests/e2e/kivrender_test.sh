@@ -14,7 +14,7 @@ mkdir -p "$work"
 cp "$build/tools/kivrender/kivrender.exe" "$work/"
 cp "$root/docs/views/v2-boundary.kiv" "$work/view.kiv"
 cd "$work" || exit 1
-kr() { wine ./kivrender.exe "$@"; }
+kr() { kiv_wine ./kivrender.exe "$@"; }
 
 # 1. One small render per format, each with its location file beside it.
 for ext in png jpg bmp; do
