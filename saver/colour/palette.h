@@ -16,6 +16,9 @@ struct ChannelLevels {
   double b;
 };
 
+// MainOffset of a palette that was never generated or stored.
+inline constexpr double kUnsetPaletteMarker = 1967.0;
+
 // Turns an escape position into a colour: each channel is a cosine wave along
 // the palette index with its own frequency, phase, offset, exponent, contrast
 // and brightness, optionally read as hue, lightness and saturation. The table
@@ -39,7 +42,7 @@ struct Palette {
   double ColorB = 0.5642300405847269;
   double ContrastR = 1.0, ContrastG = 1.0, ContrastB = 1.0;
   double BrightnessR = 0.5, BrightnessG = 0.5, BrightnessB = 0.5;
-  double MainOffset = 1967.0;  // 1967: no palette was ever generated or stored
+  double MainOffset = kUnsetPaletteMarker;
   double OffsetR = 0.0, OffsetG = 0.0, OffsetB = 0.0;
   double ColorPowR = 1.0, ColorPowG = 1.0, ColorPowB = 1.0;
   double ColorPowAll = 1.0;

@@ -63,8 +63,6 @@ constexpr RealField kLoadedReals[] = {
     {u"BrightnessB", &Palette::BrightnessB},
 };
 
-constexpr double kUnsetMarker = 1967.0;
-
 }  // namespace
 
 void StorePalette(const Palette& palette, PaletteStore& store, std::u16string_view subkey) {
@@ -82,6 +80,6 @@ void LoadPalette(Palette& palette, PaletteStore& store, std::u16string_view subk
   palette.ColorPowAll = store.ReadDouble(subkey, u"ColorPowAll", meanPower);
   palette.DoHLS = static_cast<std::int32_t>(
       store.ReadDword(subkey, u"DoHLS", static_cast<std::uint32_t>(palette.DoHLS)));
-  if (palette.MainOffset == kUnsetMarker) palette.GeneratePalette(random, 100.0, true);
+  if (palette.MainOffset == kUnsetPaletteMarker) palette.GeneratePalette(random, 100.0, true);
   palette.dirty = true;
 }

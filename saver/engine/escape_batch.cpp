@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/escape_lanes.h"
+#include "engine/fractal_location.h"
 #include "engine/escaped_shade.h"
 #include "engine/interior_shortcut.h"
 #include "engine/kernel_mode.h"
@@ -49,7 +50,7 @@ void IterateInto(const EscapeEvaluator& ev, const double* xs, const double* ys, 
                  int code, bool julia, bool insideZ, int* counts, double* fracs, double* zre,
                  double* zim) {
   if (n <= 0) return;
-  if (code == 100) {
+  if (code == kCircleTrapFunction) {
     for (int i = 0; i < n; ++i) {
       counts[i] = IterateEscape(ev, xs[i], ys[i], maxIt, code, julia, fracs ? &fracs[i] : nullptr,
                                 &zre[i], &zim[i]);

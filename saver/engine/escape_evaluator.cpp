@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/escape_maps.h"
+#include "engine/fractal_location.h"
 
 namespace {
 
@@ -57,9 +58,9 @@ const DegreeLogs& DegreeLogsFor(const EscapeEvaluator& evaluator, int code) {
   const DegreeLogs* cached = evaluator.degree.load(std::memory_order_acquire);
   if (cached != nullptr && cached->code == code) return *cached;
   const DegreeTable& t = Degrees();
-  const DegreeLogs* entry = code == 100                ? &t.trap
-                            : (code >= 0 && code < 8) ? &t.maps[static_cast<std::size_t>(code)]
-                                                      : &t.maps[0];
+  const DegreeLogs* entry = code == kCircleTrapFunction ? &t.trap
+                            : (code >= 0 && code < 8)    ? &t.maps[static_cast<std::size_t>(code)]
+                                                         : &t.maps[0];
   evaluator.degree.store(entry, std::memory_order_release);
   return *entry;
 }
@@ -124,7 +125,7 @@ int IterateEscape(const EscapeEvaluator& evaluator, double x, double y, int maxI
   const double cy = julia ? evaluator.juliaIm : y;
   double f = 0.0;
   int count;
-  if (code == 100) {
+  if (code == kCircleTrapFunction) {
     double dist = 0.0;
     count = TrapLoop(x, y, cx, cy, maxIt, dist);
     if (count < maxIt) f = dist / kTrapRadius;

@@ -46,11 +46,9 @@ bool SampleCountRange(const FrameView& view, ShadeStatistics& statistics, Render
       }
       low = std::min(low, count);
       high = std::max(high, count);
-      if (host.ShuttingDown()) {
-        shuttingDown = true;
-        break;
-      }
     }
+    // Once per column of samples: the host is never asked per point.
+    shuttingDown = host.ShuttingDown();
   }
   lowest = low;
   highest = high;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/escape_evaluator.h"
 #include "engine/fractal_location.h"
 #include "engine/texture_shape.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 constexpr float kPiF = 3.14159265358979f;
 constexpr float kLn10F = 2.30258509f;
-constexpr float kTrapRadius = 0.15f;  // the circle trap's radius
+constexpr float kTrapRadiusFloat = static_cast<float>(kTrapRadius);
 
 struct Vec3 {
   float x;
@@ -52,10 +53,10 @@ Vec3 ReliefNormal(const ShadePoint& p, float h0, const ShadeNeighbours& n) {
 
 // Normal of the hemisphere standing on the circle trap.
 Vec3 TrapNormal(float zx, float zy) {
-  const float r2 = kTrapRadius * kTrapRadius - zx * zx - zy * zy;
+  const float r2 = kTrapRadiusFloat * kTrapRadiusFloat - zx * zx - zy * zy;
   // A trapped z lies inside the trap; rounding must not make the root NaN.
   const float height = 2.0f * std::sqrt(r2 > 0.0f ? r2 : 0.0f);
-  return Normalised({zx / kTrapRadius, zy / kTrapRadius, height});
+  return Normalised({zx / kTrapRadiusFloat, zy / kTrapRadiusFloat, height});
 }
 
 // Unit vector from the surface point to a light.

@@ -6,9 +6,6 @@
 #include "engine/render_settings.h"
 #include "engine/texture_settings.h"
 
-// MainOffset of a palette that was never generated or stored.
-inline constexpr double kUnsetPaletteMarker = 1967.0;
-
 // Everything the store and the location files hold, gathered from the
 // subsystems that own it. The catalogue addresses its fields. The palette is
 // the program's one palette: its wave parameters are settings like the rest.

@@ -9,6 +9,7 @@
 #include "engine/frame_harness.h"
 #include "engine/point_evaluation.h"
 #include "engine/supersample.h"
+#include "support/plane_compare.h"
 
 namespace {
 
@@ -165,12 +166,7 @@ TEST(FrameRenderer, OneAndTwoThreadsGiveIdenticalPlanes) {
       h->RenderFrame();
     }
     EXPECT_EQ(one.location.Limit, two.location.Limit);
-    EXPECT_TRUE(one.planes.iteration == two.planes.iteration);
-    EXPECT_TRUE(std::memcmp(one.planes.smoothing.data(), two.planes.smoothing.data(),
-                            one.planes.smoothing.size() * sizeof(float)) == 0);
-    EXPECT_TRUE(std::memcmp(one.planes.shading.data(), two.planes.shading.data(),
-                            one.planes.shading.size() * sizeof(float)) == 0);
-    EXPECT_TRUE(one.planes.coverage == two.planes.coverage);
+    EXPECT_TRUE(SamePlanes(one.planes, two.planes));
   }
 }
 
@@ -256,11 +252,10 @@ TEST(FrameRenderer, StoppedSliceResumesAtExactlyTheNextCell) {
   // Finish with the ticks and compare with an uninterrupted frame.
   while (sliced.renderer->FrameActive()) sliced.renderer->RenderTick(0);
   whole.RenderFrame();
-  EXPECT_TRUE(sliced.planes.iteration == whole.planes.iteration);
-  EXPECT_TRUE(std::memcmp(sliced.planes.smoothing.data(), whole.planes.smoothing.data(),
-                          whole.planes.smoothing.size() * sizeof(float)) == 0);
-  EXPECT_TRUE(std::memcmp(sliced.planes.shading.data(), whole.planes.shading.data(),
-                          whole.planes.shading.size() * sizeof(float)) == 0);
+  const int w = whole.planes.width;
+  EXPECT_TRUE(SamePlane("iteration", whole.planes.iteration, sliced.planes.iteration, w));
+  EXPECT_TRUE(SamePlane("smoothing", whole.planes.smoothing, sliced.planes.smoothing, w));
+  EXPECT_TRUE(SamePlane("shading", whole.planes.shading, sliced.planes.shading, w));
 }
 
 TEST(FrameRenderer, SlicedFrameCompletesWithRebalancing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/frame_harness.h"
+#include "support/plane_compare.h"
 
 namespace {
 
@@ -76,5 +77,5 @@ TEST(FillInteriorBox, NextRowAlreadyExactChangesNothing) {
   const std::vector<std::uint32_t> before = h.planes.iteration;
   PointBatch scratch;
   EXPECT_TRUE(FillInteriorBox(h.View(), scratch, 5, 10, 1, 24));
-  EXPECT_TRUE(h.planes.iteration == before);
+  EXPECT_TRUE(SamePlane("iteration", before, h.planes.iteration, h.planes.width));
 }

@@ -85,9 +85,10 @@ struct CountingHost : RenderHost {
 
 TEST(SampleCountRange, SamplesEveryPixelOfSmallImagesAndA240GridOfLargeOnes) {
   struct Case {
-    int w, h, samples;
+    int w, h, columns;  // sample columns: the host is asked once per column, never per sample
   };
-  for (const Case c : {Case{100, 80, 8000}, Case{1920, 1080, 240 * 240}, Case{300, 50, 240 * 50}}) {
+  for (const Case c : {Case{100, 80, 100}, Case{1920, 1080, 240}, Case{300, 50, 240}}) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
     FrameHarness h(c.w, c.h, 1);
     Fill(h.planes, PackCell(500, kStateExact));
     // One low cell on the sampling grid, one high cell between grid cells.
@@ -97,7 +98,7 @@ TEST(SampleCountRange, SamplesEveryPixelOfSmallImagesAndA240GridOfLargeOnes) {
     CountingHost host;
     int lowest = -5, highest = -5;
     EXPECT_TRUE(SampleCountRange(h.View(), h.Statistics(), host, lowest, highest));
-    EXPECT_EQ(host.calls, c.samples);
+    EXPECT_EQ(host.calls, c.columns);
     EXPECT_EQ(lowest, 20);
     EXPECT_EQ(highest, 500);
   }

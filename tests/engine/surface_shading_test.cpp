@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/escape_batch.h"
@@ -13,6 +14,7 @@
 #include "engine/frame_harness.h"
 #include "engine/kernel_mode.h"
 #include "engine/point_evaluation.h"
+#include "support/plane_compare.h"
 
 namespace {
 
@@ -182,10 +184,10 @@ TEST(SurfaceShading, FramePlanesAreTheSameInEveryKernelMode) {
     int shape;
   };
   for (const Case c : {Case{0, 3}, Case{0, 9}, Case{2, 6}}) {
-    std::vector<float> wantSmoothing, wantShading;
-    std::vector<std::uint32_t> wantIteration;
-    std::vector<std::uint8_t> wantCoverage;
+    SCOPED_TRACE("function " + std::to_string(c.function) + ", shape " + std::to_string(c.shape));
+    PixelBuffers want;
     for (KernelMode mode : AvailableModes()) {
+      SCOPED_TRACE(KernelModeName(mode));
       SetKernelMode(mode);
       FrameHarness h(96, 72, 1, 2);
       h.location.AValue = -0.80;
@@ -196,10 +198,7 @@ TEST(SurfaceShading, FramePlanesAreTheSameInEveryKernelMode) {
       h.RenderFrame();
       ASSERT_FALSE(h.renderer->FrameActive());
       if (mode == KernelMode::Scalar) {
-        wantIteration = h.planes.iteration;
-        wantSmoothing = h.planes.smoothing;
-        wantShading = h.planes.shading;
-        wantCoverage = h.planes.coverage;
+        want = h.planes;
         // The frame is really lit and textured.
         int lit = 0;
         for (float v : h.planes.shading) lit += v >= 0.0f && v != kUnlitShade ? 1 : 0;
@@ -207,14 +206,7 @@ TEST(SurfaceShading, FramePlanesAreTheSameInEveryKernelMode) {
         EXPECT_GT(h.Statistics().MaxRawLight(), 0.0);
         continue;
       }
-      EXPECT_TRUE(h.planes.iteration == wantIteration) << KernelModeName(mode);
-      EXPECT_TRUE(h.planes.coverage == wantCoverage) << KernelModeName(mode);
-      for (std::size_t i = 0; i < wantShading.size(); ++i) {
-        ASSERT_EQ(Bits(h.planes.shading[i]), Bits(wantShading[i]))
-            << KernelModeName(mode) << " cell " << i;
-        ASSERT_EQ(Bits(h.planes.smoothing[i]), Bits(wantSmoothing[i]))
-            << KernelModeName(mode) << " cell " << i;
-      }
+      EXPECT_TRUE(SamePlanes(want, h.planes));
     }
   }
 }

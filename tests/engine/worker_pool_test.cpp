@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
+#include <latch>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -70,18 +70,39 @@ TEST(WorkerPool, EveryJobRunsExactlyOnceOnTheWorkers) {
   }
 }
 
+// Every job holds at a gate that opens only once all of them run; each then
+// notes whether the caller had already come back from RunJobs, which it must
+// not have.
 TEST(WorkerPool, CallerBlocksUntilTheBatchIsDone) {
+  constexpr int kJobs = 2;
   WorkerPool pool;
-  pool.SetCount(2);
+  pool.SetCount(kJobs);
   ASSERT_TRUE(pool.Start());
-  std::atomic<int> finished{0};
-  auto slow = [](void* argument, void*) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    static_cast<std::atomic<int>*>(argument)->fetch_add(1);
+  struct Shared {
+    std::latch running{kJobs};
+    std::latch gate{1};
+    std::atomic<bool> callerReturned{false};
+    std::atomic<int> finishedAfterReturn{0};
+    std::atomic<int> finished{0};
+  } shared;
+  auto job = [](void* argument, void*) {
+    auto& s = *static_cast<Shared*>(argument);
+    s.running.count_down();
+    s.gate.wait();
+    if (s.callerReturned.load()) s.finishedAfterReturn.fetch_add(1);
+    s.finished.fetch_add(1);
   };
-  void* jobs[5] = {};
-  pool.RunJobs(slow, &finished, 5, jobs);
-  EXPECT_EQ(finished.load(), 5);
+  std::thread opener([&] {
+    shared.running.wait();
+    shared.gate.count_down();
+  });
+  void* jobs[kJobs] = {};
+  pool.RunJobs(job, &shared, kJobs, jobs);
+  shared.callerReturned.store(true);
+  opener.join();
+  EXPECT_EQ(shared.finished.load(), kJobs);
+  EXPECT_EQ(shared.finishedAfterReturn.load(), 0);
+  pool.StopAll();
 }
 
 TEST(WorkerPool, StartTwiceOnlyWakesTheWorkers) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "persist/utf_text.h"
+
 TEST(DecimalToDouble, FollowsStrtod) {
   struct Case {
     std::u16string_view text;
@@ -13,6 +15,7 @@ TEST(DecimalToDouble, FollowsStrtod) {
                         Case{u"abc", 0.0}, Case{u"", 0.0}, Case{u"0x10", 16.0},
                         Case{u"1e999", HUGE_VAL}, Case{u"-inf", -HUGE_VAL},
                         Case{u"1.5\u00e92", 1.5}, Case{u"1,5", 1.0}}) {
+    SCOPED_TRACE(Utf16ToUtf8(c.text));
     EXPECT_EQ(DecimalToDouble(c.text), c.value);
   }
   EXPECT_TRUE(std::isnan(DecimalToDouble(u"nan")));
@@ -27,12 +30,14 @@ TEST(DecimalToInt, FollowsAtoiAndSaturates) {
                         Case{u"1.9", 1}, Case{u"99999999999999999999", 2147483647},
                         Case{u"-99999999999999999999", -2147483647 - 1},
                         Case{u"-2147483648", -2147483647 - 1}, Case{u"0x10", 0}}) {
+    SCOPED_TRACE(Utf16ToUtf8(c.text));
     EXPECT_EQ(DecimalToInt(c.text), c.value);
   }
 }
 
 TEST(PrintfText, FormatsAsPrintf) {
-  EXPECT_TRUE(PrintfText("%20.18g", -2.0) == u"                  -2");
-  EXPECT_TRUE(PrintfText("%.18g", 1e-13) == u"1.00000000000000003e-13");
-  EXPECT_TRUE(PrintfText("%10.8g", 0.4) == u"       0.4");
+  // Compared as UTF-8 so that a failure prints both texts.
+  EXPECT_EQ(Utf16ToUtf8(PrintfText("%20.18g", -2.0)), "                  -2");
+  EXPECT_EQ(Utf16ToUtf8(PrintfText("%.18g", 1e-13)), "1.00000000000000003e-13");
+  EXPECT_EQ(Utf16ToUtf8(PrintfText("%10.8g", 0.4)), "       0.4");
 }
