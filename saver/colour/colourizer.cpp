@@ -147,14 +147,7 @@ void NormalRow(const FramePlan& p, int y, std::uint32_t* dst, const std::uint32_
         }
       }
     }
-    std::uint32_t out;
-    if (cov == 255) {
-      out = colour;
-    } else if (cov == 0) {
-      out = bg;
-    } else {
-      out = MixPacked(bg, colour, cov);
-    }
+    std::uint32_t out = CoverColour(bg, colour, cov);
     if constexpr ((kFlags & kDissolve) != 0) {
       out = MixPacked(oldRow[x] & 0xFFFFFFu, out, static_cast<std::uint32_t>(in.alpha));
     }
@@ -283,15 +276,7 @@ inline std::uint32_t PreviewPixel(const FramePlan& p, int srcRow, int srcCol, st
     if (index != 0) colour = p.table[index];
   }
   if (UsesCoverage(state)) cov = p.blend[p.planes->coverage[i]];
-  std::uint32_t out;
-  if (cov == 255) {
-    out = colour;
-  } else if (cov == 0) {
-    out = bg;
-  } else {
-    out = MixPacked(bg, colour, cov);
-  }
-  return SwapRedBlue(out);
+  return SwapRedBlue(CoverColour(bg, colour, cov));
 }
 
 void RotateRow(const FramePlan& p, int y, std::uint32_t* dst) {

@@ -18,3 +18,12 @@ inline std::uint32_t MixPacked(std::uint32_t a, std::uint32_t b, std::uint32_t w
   return (((a & kRedBlueMask) * v + (b & kRedBlueMask) * w) >> 8 & kRedBlueMask) |
          (((a & kGreenMask) * v + (b & kGreenMask) * w) >> 8 & kGreenMask);
 }
+
+// A cell's colour over the background by its coverage weight: the whole
+// colour at 255, the background at 0 (the mix would lose a level at both
+// ends), and the mix in between.
+inline std::uint32_t CoverColour(std::uint32_t bg, std::uint32_t colour, std::uint32_t cov) {
+  if (cov == 255) return colour;
+  if (cov == 0) return bg;
+  return MixPacked(bg, colour, cov);
+}

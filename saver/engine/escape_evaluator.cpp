@@ -72,16 +72,9 @@ double EscapeFraction(double x, double y, const DegreeLogs& logs) {
 
 int ContinueEscapeLoop(int code, double& x, double& y, double cx, double cy, int count,
                        int maxIt) {
-  switch (code) {
-    case 1: return LoopFrom<1>(x, y, cx, cy, count, maxIt);
-    case 2: return LoopFrom<2>(x, y, cx, cy, count, maxIt);
-    case 3: return LoopFrom<3>(x, y, cx, cy, count, maxIt);
-    case 4: return LoopFrom<4>(x, y, cx, cy, count, maxIt);
-    case 5: return LoopFrom<5>(x, y, cx, cy, count, maxIt);
-    case 6: return LoopFrom<6>(x, y, cx, cy, count, maxIt);
-    case 7: return LoopFrom<7>(x, y, cx, cy, count, maxIt);
-    default: return LoopFrom<0>(x, y, cx, cy, count, maxIt);
-  }
+  return escape_maps::DispatchMap(code, [&](auto map) {
+    return LoopFrom<decltype(map)::value>(x, y, cx, cy, count, maxIt);
+  });
 }
 
 int EscapeLoop(int code, double& x, double& y, double cx, double cy, int maxIt) {
@@ -89,16 +82,8 @@ int EscapeLoop(int code, double& x, double& y, double cx, double cy, int maxIt) 
 }
 
 void ApplyEscapeMap(int code, double& x, double& y, double cx, double cy) {
-  switch (code) {
-    case 1: ApplyOnce<1>(x, y, cx, cy); break;
-    case 2: ApplyOnce<2>(x, y, cx, cy); break;
-    case 3: ApplyOnce<3>(x, y, cx, cy); break;
-    case 4: ApplyOnce<4>(x, y, cx, cy); break;
-    case 5: ApplyOnce<5>(x, y, cx, cy); break;
-    case 6: ApplyOnce<6>(x, y, cx, cy); break;
-    case 7: ApplyOnce<7>(x, y, cx, cy); break;
-    default: ApplyOnce<0>(x, y, cx, cy); break;
-  }
+  escape_maps::DispatchMap(
+      code, [&](auto map) { ApplyOnce<decltype(map)::value>(x, y, cx, cy); });
 }
 
 int TrapLoop(double& x, double& y, double cx, double cy, int maxIt, double& dist) {

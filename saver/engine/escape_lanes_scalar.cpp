@@ -53,16 +53,9 @@ int FinishPeriodicOrbit(int code, double& x, double& y, double cx, double cy, st
 
 int ContinueWithPeriodicity(int code, double& x, double& y, double cx, double cy, int count,
                             int maxIt) {
-  switch (code) {
-    case 1: return PeriodicLoop<1>(x, y, cx, cy, count, maxIt);
-    case 2: return PeriodicLoop<2>(x, y, cx, cy, count, maxIt);
-    case 3: return PeriodicLoop<3>(x, y, cx, cy, count, maxIt);
-    case 4: return PeriodicLoop<4>(x, y, cx, cy, count, maxIt);
-    case 5: return PeriodicLoop<5>(x, y, cx, cy, count, maxIt);
-    case 6: return PeriodicLoop<6>(x, y, cx, cy, count, maxIt);
-    case 7: return PeriodicLoop<7>(x, y, cx, cy, count, maxIt);
-    default: return PeriodicLoop<0>(x, y, cx, cy, count, maxIt);
-  }
+  return escape_maps::DispatchMap(code, [&](auto map) {
+    return PeriodicLoop<decltype(map)::value>(x, y, cx, cy, count, maxIt);
+  });
 }
 
 void RunScalar(const Job& job) {

@@ -344,29 +344,13 @@ template <class Isa, int UMax>
 void Run(const Job& job) {
   if (job.n <= 0) return;
   const bool julia = job.julia;
-  switch (job.code) {
-#define KIV_CODE_CASE(c)                                 \
-  case c:                                                \
-    if (julia)                                           \
-      RunPoints<Isa, UMax, c, true>(job);                \
-    else                                                 \
-      RunPoints<Isa, UMax, c, false>(job);               \
-    break;
-    KIV_CODE_CASE(1)
-    KIV_CODE_CASE(2)
-    KIV_CODE_CASE(3)
-    KIV_CODE_CASE(4)
-    KIV_CODE_CASE(5)
-    KIV_CODE_CASE(6)
-    KIV_CODE_CASE(7)
-#undef KIV_CODE_CASE
-    default:
-      if (julia)
-        RunPoints<Isa, UMax, 0, true>(job);
-      else
-        RunPoints<Isa, UMax, 0, false>(job);
-      break;
-  }
+  escape_maps::DispatchMap(job.code, [&](auto map) {
+    constexpr int kCode = decltype(map)::value;
+    if (julia)
+      RunPoints<Isa, UMax, kCode, true>(job);
+    else
+      RunPoints<Isa, UMax, kCode, false>(job);
+  });
 }
 
 }  // namespace escape_lanes::simd

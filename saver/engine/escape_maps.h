@@ -12,6 +12,8 @@
 // 2*x is written x + x: both are exact, so the result is the same bit for bit,
 // and the addition is cheaper than a multiplication by a broadcast constant.
 
+#include <type_traits>
+
 namespace escape_maps {
 
 template <int Code, class T>
@@ -82,6 +84,23 @@ template <int Code, class T>
     const T ny = v * (v * v - 3.0 * u * u) + cy;
     x = nx;
     y = ny;
+  }
+}
+
+// The one place that turns a run-time map code into a compile-time one: calls
+// body(std::integral_constant<int, Code>{}) so that each loop is built once
+// per map; codes outside 0..7 run map 0.
+template <class Body>
+[[gnu::always_inline]] inline decltype(auto) DispatchMap(int code, Body&& body) {
+  switch (code) {
+    case 1: return body(std::integral_constant<int, 1>{});
+    case 2: return body(std::integral_constant<int, 2>{});
+    case 3: return body(std::integral_constant<int, 3>{});
+    case 4: return body(std::integral_constant<int, 4>{});
+    case 5: return body(std::integral_constant<int, 5>{});
+    case 6: return body(std::integral_constant<int, 6>{});
+    case 7: return body(std::integral_constant<int, 7>{});
+    default: return body(std::integral_constant<int, 0>{});
   }
 }
 
