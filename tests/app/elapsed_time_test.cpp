@@ -22,8 +22,8 @@ TEST(ElapsedTime, NeverDecreasesAndKeepsItsUnits) {
   EXPECT_GE(milli, micro / 1000);
   EXPECT_LE(milli, microAfter / 1000);
   // It advances as the steady clock does.
-  const auto start = std::chrono::steady_clock::now();
   const auto before = ElapsedTime(1e6);
+  const auto start = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(5)) {
   }
   const auto after = ElapsedTime(1e6);
