@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "persist/colouring_reset.h"
 #include "persist/settings.h"
@@ -35,9 +36,16 @@ std::size_t WriteLocationText(const Settings& settings, const std::filesystem::p
 // not a number reads as 0. Beyond the format's own rules a text cannot move
 // the state outside what the program can draw: the zoom stays within
 // [kMinZoom, kMaxZoom] (1 / max(0.1, m), then ClampZoom; NaN gives 10) and a
-// Function outside 0..7 reads as 0. A NUL character ends the text.
+// Function outside 0..7 reads as 0. A NUL character ends the text. A value
+// that is not a number, or lies outside the usable range of its setting in
+// the catalogue, is ignored like a missing line.
+struct LocationTextNotes {
+  bool locationSection = false;         // a "[Location]" header was met
+  std::vector<std::u16string> ignored;  // lines whose value was ignored, as read
+};
 bool ReadLocationText(Settings& settings, const std::filesystem::path* file,
-                      const std::u16string_view* text, ColouringReset* colouring);
+                      const std::u16string_view* text, ColouringReset* colouring,
+                      LocationTextNotes* notes = nullptr);
 
 // The location file beside an image: the extension (from the last ".") is
 // replaced with ".kiv", or ".kiv" is appended.

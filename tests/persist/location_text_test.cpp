@@ -129,7 +129,7 @@ TEST_F(LocationText, TheReferenceFilesReadAndWriteBackUnchanged) {
                 static_cast<float>(DecimalToDouble(b.substr(eb + 1))))
           << name << " line " << lines;
     }
-    EXPECT_EQ(lines, 67);
+    EXPECT_EQ(lines, 70);
   }
   const fs::path v2 = ViewsFolder() / "v2-boundary.kiv";
   Settings s;
@@ -184,6 +184,12 @@ TEST_F(LocationText, ARoundTripRestoresAllButRotateAndTheLight) {
   s.texture.LightX = -1.234567891;
   s.texture.LightY = 2.1;
   s.texture.Texture = false;
+  // What a generated palette and the texture dialog also decide.
+  s.palette.SplitAt = 2067;
+  s.palette.SplitSkip = 1176289.3;
+  s.colour.BackShading = 0.125f;
+  s.texture.ContrastMax = 0.75f;
+  s.texture.RotateLight = 0.5;
 
   std::u16string text;
   WriteLocationText(s, nullptr, &text);
@@ -223,6 +229,11 @@ TEST_F(LocationText, ARoundTripRestoresAllButRotateAndTheLight) {
   EXPECT_EQ(back.texture.LightX, expected.texture.LightX);
   EXPECT_EQ(back.texture.LightY, expected.texture.LightY);
   EXPECT_FALSE(back.texture.Texture);
+  EXPECT_EQ(back.palette.SplitAt, 2067);
+  EXPECT_EQ(back.palette.SplitSkip, 1176289.3);
+  EXPECT_EQ(back.colour.BackShading, 0.125f);
+  EXPECT_EQ(back.texture.ContrastMax, 0.75f);
+  EXPECT_EQ(back.texture.RotateLight, 0.5);
 
   // Through a file too.
   const fs::path file = folder / "round.kiv";
@@ -322,12 +333,15 @@ TEST_F(LocationText, Utf8FilesWithAndWithoutAMark) {
   ASSERT_TRUE(ReadLocationText(plain, &noMark, nullptr, nullptr));
   EXPECT_EQ(plain.location.AValue, 0.5);
   EXPECT_EQ(plain.render.IterationRange, 222);
-  // The UTF-8 mark is part of the first line, so "[Location]" is not seen.
+  // The UTF-8 mark that editors put first is not part of the text: the
+  // first "[Location]" is seen.
   Settings marked;
   const fs::path withMark = WriteBytes("marked.kiv", "\xEF\xBB\xBF" + body);
   ASSERT_TRUE(ReadLocationText(marked, &withMark, nullptr, nullptr));
-  EXPECT_EQ(marked.location.AValue, -2.0);
+  EXPECT_EQ(marked.location.AValue, 0.5);
   EXPECT_EQ(marked.render.IterationRange, 222);
+  // Only at the start: a mark further on is text.
+  EXPECT_TRUE(*ReadTextFile(WriteBytes("m2.kiv", "\xEF\xBB\xBF" "a\xEF\xBB\xBF")) == u"a\ufeff");
   // Non-ASCII text decodes; invalid bytes become U+FFFD.
   const std::optional<std::u16string> text =
       ReadTextFile(WriteBytes("u.kiv", "a\xC3\xA9\xFF" "b"));
