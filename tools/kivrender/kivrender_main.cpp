@@ -2,12 +2,14 @@
 #include <cstdlib>
 #include <iostream>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "exit_code.h"
 #include "interrupt.h"
 #include "kivrender_run.h"
+#include "utf8_path.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ void OutOfMemory() {
 int main(int argc, char** argv) {
   std::set_new_handler(OutOfMemory);
   WatchForInterrupt();
-  std::vector<std::string_view> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const std::vector<std::string> utf8 = Utf8Arguments(argc, argv);
+  const std::vector<std::string_view> args(utf8.begin(), utf8.end());
   return RunKivrender(args, std::cout, std::cerr);
 }

@@ -18,6 +18,7 @@
 #include "progress_bar.h"
 #include "render_options.h"
 #include "staged_file.h"
+#include "utf8_path.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ int Fail(std::ostream& err, ExitCode code, const std::string& message) {
   return ToInt(code);
 }
 
-std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+std::string Quoted(const std::string& utf8) { return "'" + utf8 + "'"; }
+std::string Quoted(const std::filesystem::path& p) { return Quoted(Utf8Of(p)); }
 
 // Can a file be created in the output's folder? Checked before rendering so a
 // long render is not wasted on a folder that cannot take the result.
@@ -79,7 +81,7 @@ SceneSetup BuildScene(const RenderOptions& o, std::ostream& out, std::ostream& e
   SceneSetup setup;
   if (o.kivPath) {
     std::vector<std::string> ignored;
-    switch (LoadLocationFile(*o.kivPath, setup.scene, &ignored)) {
+    switch (LoadLocationFile(PathFromUtf8(*o.kivPath), setup.scene, &ignored)) {
       case LocationLoad::kOk:
         if (!ignored.empty()) {
           std::string lines;
@@ -196,7 +198,7 @@ int RunKivrender(std::span<const std::string_view> args, std::ostream& out, std:
     return ToInt(ExitCode::kOk);
   }
 
-  const std::filesystem::path imagePath = o.outPath;
+  const std::filesystem::path imagePath = PathFromUtf8(o.outPath);
   const auto format = ImageFormatOf(imagePath);
   if (!format) {
     return Fail(err, ExitCode::kUnknownExtension,
@@ -282,6 +284,6 @@ int RunKivrender(std::span<const std::string_view> args, std::ostream& out, std:
     return Fail(err, ExitCode::kOutputUnwritable,
                 "cannot write " + Quoted(imagePath) + " and " + Quoted(kivPath));
   }
-  if (!o.quiet) out << "wrote " << imagePath.string() << " and " << kivPath.string() << "\n";
+  if (!o.quiet) out << "wrote " << Utf8Of(imagePath) << " and " << Utf8Of(kivPath) << "\n";
   return ToInt(ExitCode::kOk);
 }

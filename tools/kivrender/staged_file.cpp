@@ -11,13 +11,17 @@ namespace {
 
 // ".NAME.partial-"
 fs::path::string_type TemporaryPrefix(const fs::path& finalPath) {
-  return fs::path("." + finalPath.filename().string() + ".partial-").native();
+  fs::path prefix(u8".");
+  prefix += finalPath.filename();
+  prefix += u8".partial-";
+  return prefix.native();
 }
 
 // The process id in a temporary name of this prefix, or -1.
 int OwnerOf(const fs::path::string_type& name, const fs::path::string_type& prefix) {
   if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return -1;
-  const std::string rest = fs::path(name.substr(prefix.size())).string();
+  const std::u8string digits = fs::path(name.substr(prefix.size())).u8string();
+  const std::string rest(digits.begin(), digits.end());
   int pid = -1;
   const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
   if (error != std::errc() || end == rest.data() || end == rest.data() + rest.size() ||
