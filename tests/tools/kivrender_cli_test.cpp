@@ -391,4 +391,17 @@ TEST(KivrenderCli, AnInterruptLeavesNoTemporaryFiles) {
   }
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(KivrenderCli, AnAddressSpaceCapGivesTheMemoryExitCode) {
+  Workspace ws;
+  // The sanitizers' shadow memory does not fit under such a cap; this build has none.
+  const Outcome o =
+      ws.Shell(std::string("ulimit -v 600000; '") + KIVRENDER_PATH + "' --size 8192x8192 --quiet --out big.bmp");
+  EXPECT_EQ(o.exitCode, 7) << o.err;
+  EXPECT_EQ(o.err.rfind("kivrender: ", 0), 0u) << o.err;
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  EXPECT_TRUE(ws.Files().empty());
+}
+#endif
+
 #endif  // KIVRENDER_PATH
