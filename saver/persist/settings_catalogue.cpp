@@ -135,8 +135,9 @@ constexpr CatalogueEntry kCatalogue[] = {
      .high = 32, .use = {2, 32}, .field = Field<&S::render, &R::AntialiasLevel>()},
     {.name = u"AntialiasOn", .subkey = kOptionsKey, .kind = kFlag, .fallback = 1,
      .field = Field<&S::render, &R::AntialiasOn>()},
+    // An exponent of the coverage: below 0 the weight of no coverage is infinite.
     {.name = u"BlackBlending", .subkey = kOptionsKey, .kind = kReal, .fallback = 0.4,
-     .field = Field<&S::colour, &C::BlackBlending>()},
+     .use = {0, DBL_MAX}, .field = Field<&S::colour, &C::BlackBlending>()},
     {.name = u"IterationRange", .subkey = kOptionsKey, .kind = kDword, .fallback = 900,
      .low = 100, .high = 4000, .use = {100, 4000},
      .field = Field<&S::render, &R::IterationRange>()},
@@ -160,8 +161,9 @@ constexpr CatalogueEntry kCatalogue[] = {
     {.name = u"CPU", .subkey = kOptionsKey, .kind = kDword, .fallback = 97, .low = 5,
      .high = 100, .use = {5, 100}, .field = Field<&S::app, &A::CPU>()},
 
+    // A share of the way from the background to its shade target.
     {.name = u"BackShading", .subkey = kColorKey, .kind = kReal, .single = true,
-     .fallback = 0.25, .field = Field<&S::colour, &C::BackShading>()},
+     .fallback = 0.25, .use = {-1, 1}, .field = Field<&S::colour, &C::BackShading>()},
     // Loaded into the setting and handed to the palette; the palette's own
     // gamma is what is saved.
     {.name = u"Gamma", .subkey = kColorKey, .kind = kReal, .fallback = 1.6,

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "persist/decimal_text.h"
 #include "persist/text_file.h"
@@ -390,4 +391,39 @@ TEST(LocationFileFor, ReplacesOrAppendsTheExtension) {
   EXPECT_EQ(LocationFileFor("pics/KM-0001.jpg"), std::filesystem::path("pics/KM-0001.kiv"));
   EXPECT_EQ(LocationFileFor("pics/a.b.bmp"), std::filesystem::path("pics/a.b.kiv"));
   EXPECT_EQ(LocationFileFor("my.pics/image"), std::filesystem::path("my.pics/image.kiv"));
+}
+
+TEST_F(LocationText, ValuesOutsideWhatCanBeDrawnAreIgnoredAndNamed) {
+  struct Case {
+    std::u16string_view line;  // inside its section
+    std::u16string_view section;
+  };
+  const Case cases[] = {
+      {u"AntialiasLevel=2147483647", u"[Options]"}, {u"AntialiasLevel=1", u"[Options]"},
+      {u"IterationRange=-5", u"[Options]"},         {u"MaxIterations=0", u"[Options]"},
+      {u"BlackBlending=-1", u"[Options]"},          {u"AValue=nan", u"[Location]"},
+      {u"BValue=1e308", u"[Location]"},             {u"Rotate=inf", u"[Location]"},
+      {u"xJulia=-nan", u"[Location]"},              {u"Limit=0", u"[Location]"},
+      {u"Limit=2147483647", u"[Location]"},         {u"Function=8", u"[Location]"},
+      {u"ColorPowR=1e308", u"[Color]"},             {u"ColorPowAll=0", u"[Color]"},
+      {u"SplitAt=-1", u"[Color]"},                  {u"Gamma=nan", u"[Color]"},
+      {u"LightX=1e308", u"[Texture]"},              {u"StrawLength=-1e39", u"[Texture]"},
+      {u"BackShading=1e30", u"[Color]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line.begin(), c.line.end()));
+    const std::u16string text = std::u16string(c.section) + u"\r\n" + std::u16string(c.line) + u"\r\n";
+    const std::u16string_view view = text;
+    // The same section without the line: the value stays what it was.
+    const std::u16string empty = std::u16string(c.section) + u"\r\n";
+    const std::u16string_view emptyView = empty;
+    Settings expected;
+    ReadLocationText(expected, nullptr, &emptyView, nullptr);
+    Settings s;
+    LocationTextNotes notes;
+    ReadLocationText(s, nullptr, &view, nullptr, &notes);
+    EXPECT_EQ(notes.ignored, std::vector<std::u16string>{std::u16string(c.line)});
+    EXPECT_EQ(notes.locationSection, c.section == u"[Location]");
+    EXPECT_EQ(FormatLocationText(s), FormatLocationText(expected));
+  }
 }
