@@ -186,7 +186,10 @@ constexpr CatalogueEntry kCatalogue[] = {
      .field = Field<&S::texture, &T::NumLights>()},
     {.name = u"Shape", .subkey = kTextureKey, .kind = kDword, .fallback = 3,
      .field = Field<&S::texture, &T::Shape>()},
-    KIV_TEXTURE_SINGLE(StrawLength, u"StrawLength", 7.0),
+    // Added to the fractional count of a pixel: a few thousand at the most
+    // (half the IterationRange, when drawn at random).
+    {.name = u"StrawLength", .subkey = kTextureKey, .kind = kReal, .single = true,
+     .fallback = 7.0, .use = {-1e6, 1e6}, .field = Field<&S::texture, &T::StrawLength>()},
     KIV_TEXTURE_SINGLE(Order, u"Order", 0.5),
     {.name = u"Solids", .subkey = kTextureKey, .kind = kFlag, .fallback = 0,
      .field = Field<&S::texture, &T::Solids>()},
@@ -200,7 +203,9 @@ constexpr CatalogueEntry kCatalogue[] = {
      .field = Field<&S::texture, &T::Light3D>()},
     KIV_TEXTURE_SINGLE(SkinnyLo, u"SkinnyLo", -0.8),
     KIV_TEXTURE_SINGLE(SkinnyHi, u"SkinnyHi", 4.5),
-    KIV_TEXTURE_SINGLE(Shadow, u"Shadow", 0.5),
+    // The share of the light that shadows take away.
+    {.name = u"Shadow", .subkey = kTextureKey, .kind = kReal, .single = true, .fallback = 0.5,
+     .use = {0, 1}, .field = Field<&S::texture, &T::Shadow>()},
     KIV_TEXTURE_SINGLE(ContrastLo, u"ContrastLo", 1.0),
     KIV_TEXTURE_SINGLE(ContrastHi, u"ContrastHi", 0.85),
     {.name = u"ContrastMax", .subkey = kTextureKey, .kind = kReal, .single = true,
