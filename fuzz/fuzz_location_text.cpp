@@ -1,14 +1,30 @@
 // Arbitrary bytes as a dropped ".kiv" file: decoded as ReadTextFile decodes
 // them and applied with ReadLocationText. Besides the sanitizers' checks, the
-// state that results must stay drawable and writable.
+// state that results must stay drawable and writable: a 16x12 picture of it
+// is drawn within the run's memory and time budget (scripts/fuzz-smoke gives
+// -rss_limit_mb, -malloc_limit_mb and -timeout), and nothing that is not a
+// number is written back.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "frame_render.h"
 #include "persist/location_text.h"
 #include "persist/text_file.h"
+#include "scene.h"
 
 namespace {
+
+bool HasNonNumber(const std::u16string& text) {
+  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+    const auto lower = [&](std::size_t k) { return static_cast<char16_t>(text[k] | 0x20); };
+    if ((lower(i) == u'n' && lower(i + 1) == u'a' && lower(i + 2) == u'n') ||
+        (lower(i) == u'i' && lower(i + 1) == u'n' && lower(i + 2) == u'f')) {
+      return true;
+    }
+  }
+  return false;
+}
 
 struct CountingColouring : ColouringReset {
   int rebuilds = 0;
@@ -48,6 +64,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string_view writtenView = written;
   ReadLocationText(again, nullptr, &writtenView, nullptr);
   if (again.location.Function != l.Function) __builtin_trap();
+
+  // Nothing that is not a number was taken in, so none is written out.
+  if (HasNonNumber(written)) __builtin_trap();
+
+  // A tiny picture of what was read, with the full palette the saver uses.
+  {
+    Scene scene;
+    scene.settings.location = settings.location;
+    scene.settings.render = settings.render;
+    scene.settings.texture = settings.texture;
+    scene.settings.colour = settings.colour;
+    const std::u16string_view again2 = written;
+    ReadLocationText(scene.settings, nullptr, &again2, nullptr);
+    FrameRequest request;
+    request.size = {16, 12};
+    request.threads = 1;
+    const FrameResult frame = RenderFrame(scene, request, {});
+    if (frame.picture.pixels.size() != 16u * 12u * 4u) __builtin_trap();
+    if (HasNonNumber(FormatLocationText(scene.settings))) __builtin_trap();
+  }
 
   // Line splitting on its own, with a small buffer.
   std::u16string line;

@@ -13,7 +13,9 @@
 // and written with unaligned loads and stores, and mingw-w64's GCC spills
 // vector registers with unaligned moves (checked on GCC 12: the objects hold
 // no aligned vector move to or from the stack).
-#if defined(__x86_64__) && defined(__GNUC__)
+// Clang (the fuzzing build) does not take GCC's per-function target pragmas;
+// it runs the scalar kernels, which give the same pictures.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define KIV_SIMD_KERNELS 1
 #else
 #define KIV_SIMD_KERNELS 0

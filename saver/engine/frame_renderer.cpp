@@ -105,6 +105,9 @@ bool FrameRenderer::AllGridsAtMost(int step) const {
 }
 
 void FrameRenderer::StartFrame() {
+  // The limit adaptation never goes above the hard cap; neither does the
+  // limit a frame starts with, whatever the view brought in.
+  location_.Limit = std::min(location_.Limit, settings_.MaxIterations);
   ResetFrame();
   limitCheckPending_ = true;
   frameActive_ = true;

@@ -14,7 +14,12 @@ double ReadZoom(SettingsStore& store, std::u16string_view name) {
   return std::isnan(zoom) ? -1.0 : zoom;
 }
 
-int ValidFunction(std::uint32_t code) { return code <= 7 ? static_cast<int>(code) : 0; }
+// The next location's function, as its catalogue row allows it (0 otherwise).
+int ReadNextFunction(SettingsStore& store) {
+  const std::uint32_t code = ReadRegDword(store, kLocationKey, u"NewFunction", 0);
+  const CatalogueEntry* entry = FindCatalogueEntry(kLocationKey, u"NewFunction");
+  return UsableValue(*entry, static_cast<std::int32_t>(code)) ? static_cast<int>(code) : 0;
+}
 
 }  // namespace
 
@@ -65,7 +70,7 @@ SettingsLoadResult LoadAllSettings(SettingsStore& store, Settings& settings, Run
           if (ReadRegDword(store, kLocationKey, u"UserMoved", 0) != 0) continue;
           nextZoom = ReadZoom(store, u"NewZoom");
           if (nextZoom != -1.0) {
-            nextFunction = ValidFunction(ReadRegDword(store, kLocationKey, u"NewFunction", 0));
+            nextFunction = ReadNextFunction(store);
             result.startedAtNextLocation =
                 settings.app.RandomFunction || nextFunction == settings.location.Function;
           }

@@ -33,10 +33,11 @@ struct SettingsLoadResult {
 // handed over by the previous run, and writes UserMoved = 0 unless the
 // previous run ended with the user having moved the view.
 //
-// Loaded values are used as stored (no range checks), with these exceptions,
-// which keep a damaged store from breaking the program: Function, NewFunction
-// and Resolution outside 0..7 load as their default 0; a stored Zoom or
-// NewZoom that is NaN counts as missing (-1). The view's Julia mode always
+// A number that is not a number, or lies outside the usable range its
+// catalogue row states (Function, NewFunction and Resolution 0..7,
+// AntialiasLevel 2..32, ...), counts as missing and loads as its default, so
+// a damaged store cannot break the program; a stored Zoom or NewZoom that is
+// NaN counts as missing (-1). The view's Julia mode always
 // starts off, and this run's UserMoved flag starts false. The palette loads
 // its own parameters (generating a palette when none was stored), then takes
 // the loaded Gamma and Background.

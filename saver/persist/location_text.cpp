@@ -5,6 +5,7 @@
 #include <string>
 
 #include "persist/decimal_text.h"
+#include "persist/settings_catalogue.h"
 #include "persist/text_file.h"
 #include "persist/whole_file.h"
 
@@ -96,6 +97,9 @@ std::u16string FormatLocationText(const Settings& s) {
   w.Real(u"BrightnessB", kShort, p.BrightnessB);
   w.Real(u"SplitSkip", kShort, p.SplitSkip);
   w.Integer(u"SplitAt", p.SplitAt);
+  // Beyond the original format, so the picture comes back from its file: the
+  // background shade a generated palette picks.
+  w.Real(u"BackShading", kShort, s.colour.BackShading);
 
   const TextureSettings& t = s.texture;
   w.Line(u"[Texture]");
@@ -114,6 +118,9 @@ std::u16string FormatLocationText(const Settings& s) {
   w.Real(u"ShapeSize", kShort, t.ShapeSize);
   w.Real(u"FlatSize", kShort, t.FlatSize);
   w.Real(u"BumpOut", kShort, t.BumpOut);
+  // Beyond the original format: the texture strength and the light's turn.
+  w.Real(u"ContrastMax", kShort, t.ContrastMax);
+  w.Real(u"RotateLight", kShort, t.RotateLight);
   w.Integer(u"3DLook", t.Look3D ? 1 : 0);
   w.Integer(u"3DLight", t.Light3D ? 1 : 0);
   w.Real(u"LightX", kShort, t.LightX);
@@ -143,8 +150,6 @@ std::size_t WriteLocationText(const Settings& settings, const std::filesystem::p
 namespace {
 
 enum class Section { None, Location, Options, Color, Texture };
-
-int ValidFunction(int code) { return code >= 0 && code <= 7 ? code : 0; }
 
 void EnterSection(Settings& s, Section section) {
   switch (section) {
@@ -225,10 +230,38 @@ struct ColorSectionState {
   bool textureHeaderSeen = false;
 };
 
-void ApplyLine(Settings& s, Section section, std::u16string_view key, std::u16string_view value,
+std::u16string_view SubkeyOf(Section section) {
+  switch (section) {
+    case Section::Location:
+      return kLocationKey;
+    case Section::Options:
+      return kOptionsKey;
+    case Section::Color:
+      return kColorKey;
+    case Section::Texture:
+      return kTextureKey;
+    case Section::None:
+      break;
+  }
+  return {};
+}
+
+// False when the value cannot be used for its setting (see UsableRange);
+// the file's own zoom rule keeps any zoom drawable.
+bool Usable(Section section, std::u16string_view key, double real, int integer) {
+  if (section == Section::Location && key == u"Zoom") return true;
+  const CatalogueEntry* entry = FindCatalogueEntry(SubkeyOf(section), key);
+  if (entry == nullptr) return true;
+  const double number = entry->kind == ValueKind::Real ? real : integer;
+  return UsableValue(*entry, number).has_value();
+}
+
+// Returns false when the line's value was ignored.
+bool ApplyLine(Settings& s, Section section, std::u16string_view key, std::u16string_view value,
                ColorSectionState& state) {
   const double real = DecimalToDouble(value);
   const int integer = DecimalToInt(value);
+  if (!Usable(section, key, real, integer)) return false;
   FractalLocation& l = s.location;
   RenderSettings& r = s.render;
   Palette& p = s.palette;
@@ -242,30 +275,30 @@ void ApplyLine(Settings& s, Section section, std::u16string_view key, std::u16st
                              {u"BValue", &l.BValue},
                              {u"Rotate", &l.Rotate}},
                             key, real)) {
-        return;
+        return true;
       }
       if (key == u"Zoom") {
         l.Zoom = ClampZoom(1.0 / std::max(0.1, real));
       } else if (key == u"DDouble") {
         l.DDouble = 0;
       } else if (key == u"Function") {
-        l.Function = ValidFunction(integer);
+        l.Function = integer;
       } else if (key == u"Limit") {
         l.Limit = integer;
       } else if (key == u"Julia") {
         l.Julia = integer != 0;
       }
-      return;
+      return true;
     case Section::Options:
       if (Assign<KeyedInt>({{u"IterationRange", &r.IterationRange},
                             {u"MaxIterations", &r.MaxIterations},
                             {u"AntialiasLevel", &r.AntialiasLevel}},
                            key, integer)) {
-        return;
+        return true;
       }
       if (key == u"AntialiasOn") r.AntialiasOn = integer != 0;
       if (key == u"BlackBlending") c.BlackBlending = real;
-      return;
+      return true;
     case Section::Color:
       if (Assign<KeyedReal>({{u"ColorR", &p.ColorR},
                              {u"ColorG", &p.ColorG},
@@ -287,14 +320,14 @@ void ApplyLine(Settings& s, Section section, std::u16string_view key, std::u16st
                              {u"ColorPowB", &p.ColorPowB},
                              {u"ColorPowAll", &p.ColorPowAll}},
                             key, real)) {
-        return;
+        return true;
       }
       if (Assign<KeyedInt>({{u"Smoothing", &r.Smoothing},
                             {u"NewSmoothing", &r.NewSmoothing},
                             {u"Enhance", &c.Enhance},
                             {u"DoHLS", &p.DoHLS}},
                            key, integer)) {
-        return;
+        return true;
       }
       if (key == u"Gamma") {
         p.SetGamma(real);  // marks the palette for rebuilding only if it changed
@@ -309,19 +342,23 @@ void ApplyLine(Settings& s, Section section, std::u16string_view key, std::u16st
         c.BackShading = static_cast<float>(real);
       } else if (key == u"MainOffset") {
         p.MainOffset = p.OffsetR = p.OffsetG = p.OffsetB = real;
+      } else if (key == u"SplitSkip") {
+        p.SplitSkip = real;
+      } else if (key == u"SplitAt") {
+        p.SplitAt = integer;
       }
-      return;
+      return true;
     case Section::Texture:
       if (Assign<KeyedInt>({{u"Shape", &t.Shape}, {u"NumLights", &t.NumLights}}, key,
                            integer)) {
-        return;
+        return true;
       }
       if (Assign<KeyedFlag>({{u"Solids", &t.Solids},
                              {u"HalfShift", &t.HalfShift},
                              {u"3DLook", &t.Look3D},
                              {u"3DLight", &t.Light3D}},
                             key, integer != 0)) {
-        return;
+        return true;
       }
       if (Assign<KeyedSingle>({{u"StrawLength", &t.StrawLength},
                                {u"Order", &t.Order},
@@ -335,14 +372,17 @@ void ApplyLine(Settings& s, Section section, std::u16string_view key, std::u16st
                                {u"FlatSize", &t.FlatSize},
                                {u"BumpOut", &t.BumpOut}},
                               key, static_cast<float>(real))) {
-        return;
+        return true;
       }
+      if (key == u"ContrastMax") t.ContrastMax = static_cast<float>(real);
+      if (key == u"RotateLight") t.RotateLight = real;
       if (key == u"LightX") t.LightX = static_cast<float>(real);
       if (key == u"LightY") t.LightY = static_cast<float>(real);
-      return;
+      return true;
     case Section::None:
-      return;
+      return true;
   }
+  return true;
 }
 
 Section HeaderSection(std::u16string_view line) {
@@ -368,7 +408,8 @@ void RebuildPalette(Settings& s, ColouringReset* colouring) {
 }  // namespace
 
 bool ReadLocationText(Settings& s, const std::filesystem::path* file,
-                      const std::u16string_view* text, ColouringReset* colouring) {
+                      const std::u16string_view* text, ColouringReset* colouring,
+                      LocationTextNotes* notes) {
   std::u16string loaded;
   std::u16string_view source;
   if (text != nullptr) {
@@ -394,14 +435,18 @@ bool ReadLocationText(Settings& s, const std::filesystem::path* file,
     if (!line.empty() && line.front() == u'[') {
       section = HeaderSection(line);
       if (section == Section::Texture) state.textureHeaderSeen = true;
+      if (section == Section::Location && notes != nullptr) notes->locationSection = true;
       EnterSection(s, section);
       continue;
     }
     if (section == Section::None) continue;
     const std::size_t eq = line.find(u'=');
     if (eq == std::u16string::npos) continue;
-    ApplyLine(s, section, std::u16string_view(line).substr(0, eq),
-              std::u16string_view(line).substr(eq + 1), state);
+    if (!ApplyLine(s, section, std::u16string_view(line).substr(0, eq),
+                   std::u16string_view(line).substr(eq + 1), state) &&
+        notes != nullptr) {
+      notes->ignored.push_back(line);
+    }
   }
 
   if (state.textureSeen && state.texture >= 0) {

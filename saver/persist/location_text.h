@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "persist/colouring_reset.h"
 #include "persist/settings.h"
@@ -34,10 +35,20 @@ std::size_t WriteLocationText(const Settings& settings, const std::filesystem::p
 // strtod, integers as atoi (saturating at the 32-bit range), a value that is
 // not a number reads as 0. Beyond the format's own rules a text cannot move
 // the state outside what the program can draw: the zoom stays within
-// [kMinZoom, kMaxZoom] (1 / max(0.1, m), then ClampZoom; NaN gives 10) and a
-// Function outside 0..7 reads as 0. A NUL character ends the text.
+// [kMinZoom, kMaxZoom] (1 / max(0.1, m), then ClampZoom; NaN gives 10), and
+// any other value that is not a number, or lies outside the usable range of
+// its setting in the catalogue (a Function outside 0..7, an AntialiasLevel
+// outside 2..32, ...), is ignored like a missing line. A NUL character ends
+// the text. Besides the original keys the writer adds BackShading,
+// ContrastMax and RotateLight, and the reader takes SplitAt and SplitSkip,
+// so that a picture can be drawn again from its text.
+struct LocationTextNotes {
+  bool locationSection = false;         // a "[Location]" header was met
+  std::vector<std::u16string> ignored;  // lines whose value was ignored, as read
+};
 bool ReadLocationText(Settings& settings, const std::filesystem::path* file,
-                      const std::u16string_view* text, ColouringReset* colouring);
+                      const std::u16string_view* text, ColouringReset* colouring,
+                      LocationTextNotes* notes = nullptr);
 
 // The location file beside an image: the extension (from the last ".") is
 // replaced with ".kiv", or ".kiv" is appended.

@@ -1,5 +1,7 @@
 #include "persist/settings_catalogue.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -23,11 +25,31 @@ constexpr SaveRule kC = SaveRule::AfterDialog;
 constexpr SaveRule kQ = SaveRule::HandOver;
 constexpr SaveRule kNever = SaveRule::Never;
 
+// Ranges of use (see UsableRange).
+// An index into one of the 8-entry tables (functions, render scales).
+constexpr UsableRange kTableIndex{0, 7};
+// Iteration counts are held in 24 bits in the pixel planes, and the limit
+// plus the largest IterationRange must still fit.
+constexpr double kCountCeiling = 0xFFFFFF - 4000;
+constexpr UsableRange kIterations{1, kCountCeiling};
+// Points of the plane: far beyond the set at the widest view of the largest
+// picture; much further out the kernels' squares overflow.
+constexpr UsableRange kPlane{-1e6, 1e6};
+constexpr UsableRange kNonNegative{0, 2147483647.0};
+// Hue exponents: the program keeps them within 0.05..50 and a new palette
+// spreads each by at most a factor of 2 around the common one.
+constexpr UsableRange kExponent{0.01, 100};
+// Reals that a location file holds in single precision.
+constexpr UsableRange kSingle{-FLT_MAX, FLT_MAX};
+
 // A palette parameter: defaults to the palette's own value, saved with N,
 // loaded and stored by the palette itself.
 #define KIV_PALETTE_REAL(NAME) \
   {.name = u## #NAME, .subkey = kColorKey, .kind = kReal, .from = DefaultRule::Current, \
    .load = LoadRule::ByPalette, .field = Field<&S::palette, &P::NAME>()}
+#define KIV_PALETTE_EXPONENT(NAME) \
+  {.name = u## #NAME, .subkey = kColorKey, .kind = kReal, .from = DefaultRule::Current, \
+   .load = LoadRule::ByPalette, .use = kExponent, .field = Field<&S::palette, &P::NAME>()}
 #define KIV_TEXTURE_SINGLE(NAME, KEY, DEFAULT) \
   {.name = KEY, .subkey = kTextureKey, .kind = kReal, .single = true, .fallback = DEFAULT, \
    .field = Field<&S::texture, &T::NAME>()}
@@ -38,35 +60,35 @@ constexpr CatalogueEntry kCatalogue[] = {
     {.name = u"RandomFunction", .subkey = kLocationKey, .kind = kFlag, .fallback = 1, .save = kA,
      .field = Field<&S::app, &A::RandomFunction>()},
     {.name = u"Function", .subkey = kLocationKey, .kind = kDword, .fallback = 0, .save = kA,
-     .low = 0, .high = 7, .tableIndex = true, .field = Field<&S::location, &L::Function>()},
+     .low = 0, .high = 7, .use = kTableIndex, .field = Field<&S::location, &L::Function>()},
     {.name = u"UserMoved", .subkey = kLocationKey, .kind = kFlag, .fallback = 0, .save = kA,
      .load = LoadRule::HandOver, .field = Field<&S::app, &A::UserMoved>()},
     {.name = u"Zoom", .subkey = kLocationKey, .kind = kReal, .fallback = -1, .save = kA,
      .field = Field<&S::location, &L::Zoom>()},
     {.name = u"AValue", .subkey = kLocationKey, .kind = kReal, .fallback = -2.0, .save = kA,
-     .field = Field<&S::location, &L::AValue>()},
+     .use = kPlane, .field = Field<&S::location, &L::AValue>()},
     {.name = u"BValue", .subkey = kLocationKey, .kind = kReal, .fallback = -1.15, .save = kA,
-     .field = Field<&S::location, &L::BValue>()},
+     .use = kPlane, .field = Field<&S::location, &L::BValue>()},
     {.name = u"Julia", .subkey = kLocationKey, .kind = kFlag, .fallback = 0, .save = kA,
      .field = Field<&S::location, &L::Julia>()},
     {.name = u"Rotate", .subkey = kLocationKey, .kind = kReal, .fallback = 0.0, .save = kA,
      .field = Field<&S::location, &L::Rotate>()},
     {.name = u"xJulia", .subkey = kLocationKey, .kind = kReal, .from = DefaultRule::LoadedAValue,
-     .save = kA, .field = Field<&S::location, &L::xJulia>()},
+     .save = kA, .use = kPlane, .field = Field<&S::location, &L::xJulia>()},
     {.name = u"yJulia", .subkey = kLocationKey, .kind = kReal, .from = DefaultRule::LoadedBValue,
-     .save = kA, .field = Field<&S::location, &L::yJulia>()},
+     .save = kA, .use = kPlane, .field = Field<&S::location, &L::yJulia>()},
     // The next location, read by the next-location rule, written by the hand-over.
     {.name = u"NewZoom", .subkey = kLocationKey, .kind = kReal, .fallback = -1, .save = kQ,
      .load = LoadRule::HandOver, .field = Field<&S::location, &L::Zoom>()},
     {.name = u"NewFunction", .subkey = kLocationKey, .kind = kDword, .fallback = 0, .save = kQ,
-     .load = LoadRule::HandOver, .low = 0, .high = 7, .tableIndex = true,
-     .field = Field<&S::location, &L::Function>()},
+     .load = LoadRule::HandOver, .low = 0, .high = 7,
+     .use = kTableIndex, .field = Field<&S::location, &L::Function>()},
     {.name = u"NewAValue", .subkey = kLocationKey, .kind = kReal,
      .from = DefaultRule::LoadedAValue, .save = kQ, .load = LoadRule::HandOver,
-     .field = Field<&S::location, &L::AValue>()},
+     .use = kPlane, .field = Field<&S::location, &L::AValue>()},
     {.name = u"NewBValue", .subkey = kLocationKey, .kind = kReal,
      .from = DefaultRule::LoadedBValue, .save = kQ, .load = LoadRule::HandOver,
-     .field = Field<&S::location, &L::BValue>()},
+     .use = kPlane, .field = Field<&S::location, &L::BValue>()},
     {.name = u"NewRotate", .subkey = kLocationKey, .kind = kReal,
      .from = DefaultRule::LoadedRotate, .save = kQ, .load = LoadRule::HandOver,
      .field = Field<&S::location, &L::Rotate>()},
@@ -82,9 +104,9 @@ constexpr CatalogueEntry kCatalogue[] = {
     KIV_PALETTE_REAL(ThetaR),
     KIV_PALETTE_REAL(ThetaG),
     KIV_PALETTE_REAL(ThetaB),
-    KIV_PALETTE_REAL(ColorPowR),
-    KIV_PALETTE_REAL(ColorPowG),
-    KIV_PALETTE_REAL(ColorPowB),
+    KIV_PALETTE_EXPONENT(ColorPowR),
+    KIV_PALETTE_EXPONENT(ColorPowG),
+    KIV_PALETTE_EXPONENT(ColorPowB),
     KIV_PALETTE_REAL(ContrastR),
     KIV_PALETTE_REAL(ContrastG),
     KIV_PALETTE_REAL(ContrastB),
@@ -92,49 +114,56 @@ constexpr CatalogueEntry kCatalogue[] = {
     KIV_PALETTE_REAL(BrightnessG),
     KIV_PALETTE_REAL(BrightnessB),
     {.name = u"ColorPowAll", .subkey = kColorKey, .kind = kReal, .from = DefaultRule::MeanColorPow,
-     .load = LoadRule::ByPalette, .field = Field<&S::palette, &P::ColorPowAll>()},
+     .load = LoadRule::ByPalette, .use = kExponent,
+     .field = Field<&S::palette, &P::ColorPowAll>()},
     {.name = u"DoHLS", .subkey = kColorKey, .kind = kDword, .from = DefaultRule::Current,
      .load = LoadRule::ByPalette, .field = Field<&S::palette, &P::DoHLS>()},
-    // Stored with the palette, never loaded: every run starts unsplit.
+    // Stored with the palette, never loaded from the store: every run starts
+    // unsplit. Location files keep them. SplitAt is a position in the table.
     {.name = u"SplitAt", .subkey = kColorKey, .kind = kDword, .fallback = 0,
-     .load = LoadRule::ByPalette, .field = Field<&S::palette, &P::SplitAt>()},
+     .load = LoadRule::ByPalette, .use = {0, 65536},
+     .field = Field<&S::palette, &P::SplitAt>()},
     {.name = u"SplitSkip", .subkey = kColorKey, .kind = kReal, .fallback = 0,
      .load = LoadRule::ByPalette, .field = Field<&S::palette, &P::SplitSkip>()},
 
     {.name = u"Limit", .subkey = kLocationKey, .kind = kDword, .fallback = 128,
-     .field = Field<&S::location, &L::Limit>()},
+     .use = kIterations, .field = Field<&S::location, &L::Limit>()},
     {.name = u"DDouble", .subkey = kLocationKey, .kind = kDword, .fallback = 0,
      .load = LoadRule::StartValue, .field = Field<&S::location, &L::DDouble>()},
 
     {.name = u"AntialiasLevel", .subkey = kOptionsKey, .kind = kDword, .fallback = 16, .low = 2,
-     .high = 32, .field = Field<&S::render, &R::AntialiasLevel>()},
+     .high = 32, .use = {2, 32}, .field = Field<&S::render, &R::AntialiasLevel>()},
     {.name = u"AntialiasOn", .subkey = kOptionsKey, .kind = kFlag, .fallback = 1,
      .field = Field<&S::render, &R::AntialiasOn>()},
+    // An exponent of the coverage: below 0 the weight of no coverage is infinite.
     {.name = u"BlackBlending", .subkey = kOptionsKey, .kind = kReal, .fallback = 0.4,
-     .field = Field<&S::colour, &C::BlackBlending>()},
+     .use = {0, DBL_MAX}, .field = Field<&S::colour, &C::BlackBlending>()},
     {.name = u"IterationRange", .subkey = kOptionsKey, .kind = kDword, .fallback = 900,
-     .low = 100, .high = 4000, .field = Field<&S::render, &R::IterationRange>()},
+     .low = 100, .high = 4000, .use = {100, 4000},
+     .field = Field<&S::render, &R::IterationRange>()},
     {.name = u"MaxIterations", .subkey = kOptionsKey, .kind = kDword, .fallback = 1000000,
-     .field = Field<&S::render, &R::MaxIterations>()},
+     .use = kIterations, .field = Field<&S::render, &R::MaxIterations>()},
     {.name = u"Resolution", .subkey = kOptionsKey, .kind = kDword, .fallback = 0, .low = 0,
-     .high = 7, .tableIndex = true, .field = Field<&S::app, &A::Resolution>()},
+     .high = 7, .use = kTableIndex, .field = Field<&S::app, &A::Resolution>()},
     {.name = u"SlideTime", .subkey = kOptionsKey, .kind = kDword, .fallback = 50000, .save = kC,
-     .field = Field<&S::app, &A::SlideTime>()},
+     .use = kNonNegative, .field = Field<&S::app, &A::SlideTime>()},
     {.name = u"SlowdownAfter", .subkey = kOptionsKey, .kind = kDword, .fallback = 3600,
-     .save = kC, .low = 0, .high = 59940, .field = Field<&S::app, &A::SlowdownAfter>()},
+     .save = kC, .low = 0, .high = 59940, .use = {0, 59940},
+     .field = Field<&S::app, &A::SlowdownAfter>()},
     {.name = u"SlideTimeF", .subkey = kOptionsKey, .kind = kDword, .fallback = 10000, .save = kC,
-     .low = 500, .high = 10000, .field = Field<&S::app, &A::SlideTimeF>()},
+     .low = 500, .high = 10000, .use = {500, 10000}, .field = Field<&S::app, &A::SlideTimeF>()},
     {.name = u"SlideZooms", .subkey = kOptionsKey, .kind = kDword, .fallback = 4, .save = kC,
-     .low = 2, .high = 33, .field = Field<&S::app, &A::SlideZooms>()},
+     .low = 2, .high = 33, .use = {2, 33}, .field = Field<&S::app, &A::SlideZooms>()},
     {.name = u"LetFinish", .subkey = kOptionsKey, .kind = kFlag, .fallback = 1,
      .field = Field<&S::app, &A::LetFinish>()},
     {.name = u"JuliaZooms", .subkey = kOptionsKey, .kind = kFlag, .fallback = 1,
      .field = Field<&S::app, &A::JuliaZooms>()},
     {.name = u"CPU", .subkey = kOptionsKey, .kind = kDword, .fallback = 97, .low = 5,
-     .high = 100, .field = Field<&S::app, &A::CPU>()},
+     .high = 100, .use = {5, 100}, .field = Field<&S::app, &A::CPU>()},
 
+    // A share of the way from the background to its shade target.
     {.name = u"BackShading", .subkey = kColorKey, .kind = kReal, .single = true,
-     .fallback = 0.25, .field = Field<&S::colour, &C::BackShading>()},
+     .fallback = 0.25, .use = {-1, 1}, .field = Field<&S::colour, &C::BackShading>()},
     // Loaded into the setting and handed to the palette; the palette's own
     // gamma is what is saved.
     {.name = u"Gamma", .subkey = kColorKey, .kind = kReal, .fallback = 1.6,
@@ -142,7 +171,8 @@ constexpr CatalogueEntry kCatalogue[] = {
     {.name = u"AutoStretch", .subkey = kColorKey, .kind = kFlag, .fallback = 0,
      .field = Field<&S::colour, &C::AutoStretch>()},
     {.name = u"Random", .subkey = kColorKey, .kind = kReal, .fallback = 50,
-     .from = DefaultRule::Slider, .low = 25, .high = 500, .field = Field<&S::colour, &C::Random>()},
+     .from = DefaultRule::Slider, .low = 25, .high = 500, .use = {25, 500},
+     .field = Field<&S::colour, &C::Random>()},
     {.name = u"Smoothing", .subkey = kColorKey, .kind = kDword, .fallback = 0,
      .load = LoadRule::StartValue, .field = Field<&S::render, &R::Smoothing>()},
     {.name = u"NewSmoothing", .subkey = kColorKey, .kind = kDword, .fallback = 1,
@@ -156,7 +186,10 @@ constexpr CatalogueEntry kCatalogue[] = {
      .field = Field<&S::texture, &T::NumLights>()},
     {.name = u"Shape", .subkey = kTextureKey, .kind = kDword, .fallback = 3,
      .field = Field<&S::texture, &T::Shape>()},
-    KIV_TEXTURE_SINGLE(StrawLength, u"StrawLength", 7.0),
+    // Added to the fractional count of a pixel: a few thousand at the most
+    // (half the IterationRange, when drawn at random).
+    {.name = u"StrawLength", .subkey = kTextureKey, .kind = kReal, .single = true,
+     .fallback = 7.0, .use = {-1e6, 1e6}, .field = Field<&S::texture, &T::StrawLength>()},
     KIV_TEXTURE_SINGLE(Order, u"Order", 0.5),
     {.name = u"Solids", .subkey = kTextureKey, .kind = kFlag, .fallback = 0,
      .field = Field<&S::texture, &T::Solids>()},
@@ -170,25 +203,28 @@ constexpr CatalogueEntry kCatalogue[] = {
      .field = Field<&S::texture, &T::Light3D>()},
     KIV_TEXTURE_SINGLE(SkinnyLo, u"SkinnyLo", -0.8),
     KIV_TEXTURE_SINGLE(SkinnyHi, u"SkinnyHi", 4.5),
-    KIV_TEXTURE_SINGLE(Shadow, u"Shadow", 0.5),
+    // The share of the light that shadows take away.
+    {.name = u"Shadow", .subkey = kTextureKey, .kind = kReal, .single = true, .fallback = 0.5,
+     .use = {0, 1}, .field = Field<&S::texture, &T::Shadow>()},
     KIV_TEXTURE_SINGLE(ContrastLo, u"ContrastLo", 1.0),
     KIV_TEXTURE_SINGLE(ContrastHi, u"ContrastHi", 0.85),
     {.name = u"ContrastMax", .subkey = kTextureKey, .kind = kReal, .single = true,
-     .fallback = 0.5, .low = 0, .high = 1, .field = Field<&S::texture, &T::ContrastMax>()},
+     .fallback = 0.5, .low = 0, .high = 1, .use = {0, 1},
+     .field = Field<&S::texture, &T::ContrastMax>()},
     KIV_TEXTURE_SINGLE(ContrastPow, u"ContrastPow", 3.0),
     KIV_TEXTURE_SINGLE(ShapeSize, u"ShapeSize", 1.0),
     KIV_TEXTURE_SINGLE(FlatSize, u"FlatSize", 0.1),
     KIV_TEXTURE_SINGLE(BumpOut, u"BumpOut", 0.85),
     {.name = u"LightX", .subkey = kTextureKey, .kind = kReal, .fallback = -3.0,
-     .field = Field<&S::texture, &T::LightX>()},
+     .use = kSingle, .field = Field<&S::texture, &T::LightX>()},
     {.name = u"LightY", .subkey = kTextureKey, .kind = kReal, .fallback = -4.5,
-     .field = Field<&S::texture, &T::LightY>()},
+     .use = kSingle, .field = Field<&S::texture, &T::LightY>()},
 
     {.name = u"Maximize", .subkey = kColorKey, .kind = kFlag, .fallback = 0,
      .field = Field<&S::colour, &C::Maximize>()},
     {.name = u"RotateSpeed", .subkey = kColorKey, .kind = kReal, .fallback = 50,
      .from = DefaultRule::Slider, .low = 0.1, .high = 10,
-     .field = Field<&S::colour, &C::RotateSpeed>()},
+     .use = {0.1, 10}, .field = Field<&S::colour, &C::RotateSpeed>()},
     {.name = u"Background", .subkey = kColorKey, .kind = kDword, .fallback = 0, .save = kNever,
      .field = Field<&S::colour, &C::Background>()},
     {.name = u"SaveSettings", .subkey = kOptionsKey, .kind = kFlag, .fallback = 1,
@@ -207,6 +243,7 @@ constexpr CatalogueEntry kCatalogue[] = {
 };
 
 #undef KIV_PALETTE_REAL
+#undef KIV_PALETTE_EXPONENT
 #undef KIV_TEXTURE_SINGLE
 
 template <typename V>
@@ -256,9 +293,6 @@ void SetNumber(const CatalogueEntry& entry, Settings& settings, double real, std
                bool useInteger) {
   switch (entry.field.type) {
     case FieldType::Int:
-      if (entry.tableIndex && (integer < 0 || integer > 7)) {
-        integer = static_cast<std::int32_t>(entry.fallback);
-      }
       At<int>(entry, settings) = integer;
       break;
     case FieldType::UInt:
@@ -290,6 +324,17 @@ const CatalogueEntry* FindCatalogueEntry(std::u16string_view subkey, std::u16str
   return nullptr;
 }
 
+std::optional<double> UsableValue(const CatalogueEntry& entry, double value) {
+  double low = entry.use.low;
+  double high = entry.use.high;
+  if (entry.field.type == FieldType::Float) {
+    low = std::max(low, -static_cast<double>(FLT_MAX));
+    high = std::min(high, static_cast<double>(FLT_MAX));
+  }
+  if (!(value >= low && value <= high)) return std::nullopt;  // NaN fails both
+  return value;
+}
+
 void LoadCatalogueEntry(SettingsStore& store, const CatalogueEntry& entry, Settings& settings) {
   switch (entry.kind) {
     case ValueKind::Dword:
@@ -297,13 +342,20 @@ void LoadCatalogueEntry(SettingsStore& store, const CatalogueEntry& entry, Setti
       const double fallback = NumericDefault(entry, settings);
       const std::uint32_t raw = ReadRegDword(store, entry.subkey, entry.name,
                                              static_cast<std::uint32_t>(static_cast<std::int64_t>(fallback)));
-      SetNumber(entry, settings, 0, static_cast<std::int32_t>(raw), true);
+      const double number = entry.field.type == FieldType::UInt
+                                ? static_cast<double>(raw)
+                                : static_cast<double>(static_cast<std::int32_t>(raw));
+      if (UsableValue(entry, number)) {
+        SetNumber(entry, settings, 0, static_cast<std::int32_t>(raw), true);
+      } else {
+        SetNumber(entry, settings, 0, static_cast<std::int32_t>(fallback), true);
+      }
       break;
     }
     case ValueKind::Real: {
-      const double value =
-          ReadRegDouble(store, entry.subkey, entry.name, NumericDefault(entry, settings));
-      SetNumber(entry, settings, value, 0, false);
+      const double fallback = NumericDefault(entry, settings);
+      const double value = ReadRegDouble(store, entry.subkey, entry.name, fallback);
+      SetNumber(entry, settings, UsableValue(entry, value).value_or(fallback), 0, false);
       break;
     }
     case ValueKind::String: {

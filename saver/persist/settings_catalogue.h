@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -81,6 +83,16 @@ constexpr FieldRef Field() {
   return {FieldTypeOf<T>(), [](Settings& s) -> void* { return &(s.*Group.*Member); }};
 }
 
+// The values a setting's use can take. A value outside them, or one that is
+// not a number, is treated as missing wherever it comes from (the store, a
+// location file, the location queue): the default stands instead. Wider than
+// the dialog's range where older files may hold more; never wider than what
+// the renderer and the colourizer can draw in bounded time and memory.
+struct UsableRange {
+  double low = -std::numeric_limits<double>::max();
+  double high = std::numeric_limits<double>::max();
+};
+
 struct CatalogueEntry {
   std::u16string_view name;
   std::u16string_view subkey;
@@ -92,12 +104,16 @@ struct CatalogueEntry {
   LoadRule load = LoadRule::Read;
   double low = 0.0;   // the dialog's range (both 0: none); for strings, high
   double high = 0.0;  // is the longest text kept
-  bool tableIndex = false;  // indexes an 8-entry table: outside 0..7 loads the default
+  UsableRange use{};  // default: any finite number (held in single precision: any float)
   FieldRef field;
 };
 
 std::span<const CatalogueEntry> SettingsCatalogue();
 const CatalogueEntry* FindCatalogueEntry(std::u16string_view subkey, std::u16string_view name);
+
+// The value as the row's use may take it, or nothing when it is not a number
+// or lies outside the row's usable range (the value then counts as missing).
+std::optional<double> UsableValue(const CatalogueEntry& entry, double value);
 
 // Reads one row's value into settings, applying its default rule.
 void LoadCatalogueEntry(SettingsStore& store, const CatalogueEntry& entry, Settings& settings);

@@ -21,6 +21,8 @@ std::u16string DecodeTextBytes(std::string_view bytes) {
     }
     return text;
   }
+  // The mark many editors put before UTF-8 text is not part of the text.
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   return Utf8ToUtf16(bytes);
 }
 

@@ -9,8 +9,8 @@ inline constexpr std::size_t kTextFileLimit = 65536;
 
 // Reads a whole small file as text. A file of limit bytes or more (limit 0
 // means 65536) is refused. A file beginning with FF FE is UTF-16 little-endian
-// after those two bytes (an odd last byte is dropped); any other file is UTF-8
-// from its first byte, so a UTF-8 byte-order mark stays in the text as U+FEFF.
+// after those two bytes (an odd last byte is dropped); any other file is UTF-8,
+// after the UTF-8 byte-order mark EF BB BF when it begins with one.
 std::optional<std::u16string> ReadTextFile(const std::filesystem::path& path,
                                            std::size_t limit = 0);
 

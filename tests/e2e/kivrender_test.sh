@@ -65,4 +65,19 @@ kr --size 16x16 --out 'no\such\folder\x.png' 2>err.txt
 check "unwritable output: exit code 6" [ $? -eq 6 ]
 check "no picture from failed runs" [ ! -e x.png ] && [ ! -e pic.gif ]
 
+# 6. Names outside the ANSI code page are read and written whole.
+cp view.kiv "日本.kiv"
+kr --kiv "日本.kiv" --size 32x18 --quiet --threads 1 --out "写真.bmp" 2>err.txt
+rc=$?
+check "wide names: exit code 0 ($(cat err.txt))" [ "$rc" -eq 0 ]
+check "wide names: picture and location file" [ -s "写真.bmp" -a -s "写真.kiv" ]
+check "wide names: no '?' names" [ -z "$(ls -A | grep -F '?')" ]
+
+# 7. A UTF-8 file with a byte-order mark keeps its [Location] section.
+printf '\xEF\xBB\xBF[Location]\r\nAValue=-0.75\r\nBValue=0.1\r\nZoom=100\r\n' >bom.kiv
+kr --kiv bom.kiv --size 32x18 --quiet --threads 1 --out marked.bmp 2>err.txt
+check "byte-order mark: exit code 0" [ $? -eq 0 ]
+check "byte-order mark: the file's view" \
+  grep -q 'AValue=  *-0.75' <(iconv -f UTF-16 -t UTF-8 marked.kiv 2>/dev/null)
+
 summary

@@ -286,3 +286,14 @@ TEST(FrameRenderer, WithoutPlanesOrFrameNothingIsRendered) {
   h.renderer->RenderBand(h.renderer->MutableBand(0));
   EXPECT_EQ(h.planes.iteration[0], PackCell(0, kStateNotComputed));
 }
+
+TEST(FrameRenderer, AFrameNeverStartsAboveTheHardCap) {
+  FrameHarness h(30, 20, 1);
+  Apply(h, kViews[5]);  // mostly inside: every inside pixel runs to the limit
+  h.settings.MaxIterations = 1000;
+  h.location.Limit = 16000000;
+  h.renderer->StartFrame();
+  EXPECT_EQ(h.location.Limit, 1000);
+  while (h.renderer->FrameActive()) h.renderer->RenderTick(0);
+  EXPECT_LE(h.location.Limit, 1000);
+}

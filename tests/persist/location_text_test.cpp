@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "persist/decimal_text.h"
 #include "persist/text_file.h"
@@ -129,7 +130,7 @@ TEST_F(LocationText, TheReferenceFilesReadAndWriteBackUnchanged) {
                 static_cast<float>(DecimalToDouble(b.substr(eb + 1))))
           << name << " line " << lines;
     }
-    EXPECT_EQ(lines, 67);
+    EXPECT_EQ(lines, 70);
   }
   const fs::path v2 = ViewsFolder() / "v2-boundary.kiv";
   Settings s;
@@ -184,6 +185,12 @@ TEST_F(LocationText, ARoundTripRestoresAllButRotateAndTheLight) {
   s.texture.LightX = -1.234567891;
   s.texture.LightY = 2.1;
   s.texture.Texture = false;
+  // What a generated palette and the texture dialog also decide.
+  s.palette.SplitAt = 2067;
+  s.palette.SplitSkip = 1176289.3;
+  s.colour.BackShading = 0.125f;
+  s.texture.ContrastMax = 0.75f;
+  s.texture.RotateLight = 0.5;
 
   std::u16string text;
   WriteLocationText(s, nullptr, &text);
@@ -223,6 +230,11 @@ TEST_F(LocationText, ARoundTripRestoresAllButRotateAndTheLight) {
   EXPECT_EQ(back.texture.LightX, expected.texture.LightX);
   EXPECT_EQ(back.texture.LightY, expected.texture.LightY);
   EXPECT_FALSE(back.texture.Texture);
+  EXPECT_EQ(back.palette.SplitAt, 2067);
+  EXPECT_EQ(back.palette.SplitSkip, 1176289.3);
+  EXPECT_EQ(back.colour.BackShading, 0.125f);
+  EXPECT_EQ(back.texture.ContrastMax, 0.75f);
+  EXPECT_EQ(back.texture.RotateLight, 0.5);
 
   // Through a file too.
   const fs::path file = folder / "round.kiv";
@@ -322,12 +334,15 @@ TEST_F(LocationText, Utf8FilesWithAndWithoutAMark) {
   ASSERT_TRUE(ReadLocationText(plain, &noMark, nullptr, nullptr));
   EXPECT_EQ(plain.location.AValue, 0.5);
   EXPECT_EQ(plain.render.IterationRange, 222);
-  // The UTF-8 mark is part of the first line, so "[Location]" is not seen.
+  // The UTF-8 mark that editors put first is not part of the text: the
+  // first "[Location]" is seen.
   Settings marked;
   const fs::path withMark = WriteBytes("marked.kiv", "\xEF\xBB\xBF" + body);
   ASSERT_TRUE(ReadLocationText(marked, &withMark, nullptr, nullptr));
-  EXPECT_EQ(marked.location.AValue, -2.0);
+  EXPECT_EQ(marked.location.AValue, 0.5);
   EXPECT_EQ(marked.render.IterationRange, 222);
+  // Only at the start: a mark further on is text.
+  EXPECT_TRUE(*ReadTextFile(WriteBytes("m2.kiv", "\xEF\xBB\xBF" "a\xEF\xBB\xBF")) == u"a\ufeff");
   // Non-ASCII text decodes; invalid bytes become U+FFFD.
   const std::optional<std::u16string> text =
       ReadTextFile(WriteBytes("u.kiv", "a\xC3\xA9\xFF" "b"));
@@ -376,4 +391,39 @@ TEST(LocationFileFor, ReplacesOrAppendsTheExtension) {
   EXPECT_EQ(LocationFileFor("pics/KM-0001.jpg"), std::filesystem::path("pics/KM-0001.kiv"));
   EXPECT_EQ(LocationFileFor("pics/a.b.bmp"), std::filesystem::path("pics/a.b.kiv"));
   EXPECT_EQ(LocationFileFor("my.pics/image"), std::filesystem::path("my.pics/image.kiv"));
+}
+
+TEST_F(LocationText, ValuesOutsideWhatCanBeDrawnAreIgnoredAndNamed) {
+  struct Case {
+    std::u16string_view line;  // inside its section
+    std::u16string_view section;
+  };
+  const Case cases[] = {
+      {u"AntialiasLevel=2147483647", u"[Options]"}, {u"AntialiasLevel=1", u"[Options]"},
+      {u"IterationRange=-5", u"[Options]"},         {u"MaxIterations=0", u"[Options]"},
+      {u"BlackBlending=-1", u"[Options]"},          {u"AValue=nan", u"[Location]"},
+      {u"BValue=1e308", u"[Location]"},             {u"Rotate=inf", u"[Location]"},
+      {u"xJulia=-nan", u"[Location]"},              {u"Limit=0", u"[Location]"},
+      {u"Limit=2147483647", u"[Location]"},         {u"Function=8", u"[Location]"},
+      {u"ColorPowR=1e308", u"[Color]"},             {u"ColorPowAll=0", u"[Color]"},
+      {u"SplitAt=-1", u"[Color]"},                  {u"Gamma=nan", u"[Color]"},
+      {u"LightX=1e308", u"[Texture]"},              {u"StrawLength=-1e39", u"[Texture]"},
+      {u"BackShading=1e30", u"[Color]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line.begin(), c.line.end()));
+    const std::u16string text = std::u16string(c.section) + u"\r\n" + std::u16string(c.line) + u"\r\n";
+    const std::u16string_view view = text;
+    // The same section without the line: the value stays what it was.
+    const std::u16string empty = std::u16string(c.section) + u"\r\n";
+    const std::u16string_view emptyView = empty;
+    Settings expected;
+    ReadLocationText(expected, nullptr, &emptyView, nullptr);
+    Settings s;
+    LocationTextNotes notes;
+    ReadLocationText(s, nullptr, &view, nullptr, &notes);
+    EXPECT_EQ(notes.ignored, std::vector<std::u16string>{std::u16string(c.line)});
+    EXPECT_EQ(notes.locationSection, c.section == u"[Location]");
+    EXPECT_EQ(FormatLocationText(s), FormatLocationText(expected));
+  }
 }

@@ -426,7 +426,7 @@ TEST_P(CatalogueCases, DamagedValuesLoadAsDocumented) {
   EXPECT_EQ(s.location.Zoom, -1.0);        // NaN counts as missing
   EXPECT_EQ(s.location.Function, 0);       // outside the 8-entry table
   EXPECT_EQ(s.app.Resolution, 0);
-  EXPECT_EQ(s.app.CPU, -1);                // no range check otherwise
+  EXPECT_EQ(s.app.CPU, 97);                // outside its usable range: the default
   EXPECT_FALSE(s.location.Julia);          // the view always starts without Julia mode
   EXPECT_EQ(s.texture.LightX, -3.0);       // 100 characters: the default
   for (int i = 0; i < 64; ++i) EXPECT_EQ(s.app.Custom[i], i < 10 ? 0xAB : 0) << i;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -292,5 +294,114 @@ TEST(KivrenderCli, LocationFileBesideThePictureAndItsRoundTrip) {
   written[5] = edited[5];
   EXPECT_EQ(KivBytes(written), KivBytes(edited));
 }
+
+TEST(KivrenderCli, APictureComesBackFromItsLocationFile) {
+  Workspace ws;
+  const std::string common = " --size 160x90 --quiet --threads 1";
+  struct Case {
+    std::string first;  // how the first picture is made
+  };
+  for (const Case& c : {Case{"--seed 8"}, Case{"--seed 1234567"},
+                        Case{std::string("--kiv '") + KIVRENDER_VIEWS_DIR + "/v2-boundary.kiv'"},
+                        Case{std::string("--kiv '") + KIVRENDER_VIEWS_DIR + "/v1-whole.kiv'"}}) {
+    SCOPED_TRACE(c.first);
+    ASSERT_EQ(ws.Kivrender(c.first + common + " --out x1.bmp").exitCode, 0);
+    ASSERT_EQ(ws.Kivrender("--kiv x1.kiv" + common + " --out x2.bmp").exitCode, 0);
+    EXPECT_EQ(Bytes(ws.Path("x1.bmp")), Bytes(ws.Path("x2.bmp")));
+    EXPECT_EQ(Slurp(ws.Path("x1.kiv")), Slurp(ws.Path("x2.kiv")));
+  }
+}
+
+TEST(KivrenderCli, FilesThatAreNotLocationFilesAreRefused) {
+  Workspace ws;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"empty.kiv", ""},
+      {"random.kiv", std::string("\x9a\x01\xff\x42\x00\x17\x80[Options]\r\nCPU=3\r\n", 22)},
+      {"picture.kiv", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+      {"sections.kiv", "[Color]\r\nGamma=2\r\n[Texture]\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(ws.Path(c.name), std::ios::binary) << c.bytes;
+    const Outcome o = ws.Kivrender(std::string("--size 16x12 --quiet --kiv ") + c.name + " --out x.bmp");
+    EXPECT_EQ(o.exitCode, 4) << c.name;
+    EXPECT_EQ(o.err, std::string("kivrender: '") + c.name +
+                         "' is not a location file (no [Location] section)\n");
+    std::filesystem::remove(ws.Path(c.name));
+  }
+  EXPECT_TRUE(ws.Files().empty());
+}
+
+TEST(KivrenderCli, ValuesThatCannotBeDrawnAreIgnoredInOneLine) {
+  Workspace ws;
+  std::ofstream(ws.Path("bad.kiv"), std::ios::binary)
+      << "[Location]\r\nAValue=nan\r\nBValue=1e308\r\nRotate=-nan\r\nxJulia=inf\r\n"
+         "[Options]\r\nAntialiasLevel=-1\r\nMaxIterations=0\r\nIterationRange=-5\r\n";
+  const Outcome o = ws.Kivrender("--size 16x12 --quiet --kiv bad.kiv --out x.bmp");
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_EQ(o.err,
+            "kivrender: 'bad.kiv': ignored AValue=nan, BValue=1e308, Rotate=-nan, xJulia=inf, "
+            "AntialiasLevel=-1, MaxIterations=0, IterationRange=-5 (not a number, or outside what "
+            "can be drawn); the defaults stand\n");
+  const std::string kiv = Slurp(ws.Path("x.kiv"));
+  std::string narrow;
+  for (std::size_t i = 2; i < kiv.size(); i += 2) narrow += static_cast<char>(std::tolower(kiv[i]));
+  EXPECT_EQ(narrow.find("nan"), std::string::npos);
+  EXPECT_EQ(narrow.find("inf"), std::string::npos);
+  EXPECT_NE(narrow.find("antialiaslevel=16\r\n"), std::string::npos);
+}
+
+TEST(KivrenderCli, AUtf8FileWithAByteOrderMarkIsRead) {
+  Workspace ws;
+  std::ofstream(ws.Path("marked.kiv"), std::ios::binary)
+      << "\xEF\xBB\xBF[Location]\r\nAValue=-0.75\r\nBValue=0.1\r\nZoom=100\r\n";
+  const Outcome o = ws.Kivrender("--size 16x12 --quiet --kiv marked.kiv --out x.bmp");
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  const std::string kiv = Slurp(ws.Path("x.kiv"));
+  std::string narrow;
+  for (std::size_t i = 2; i < kiv.size(); i += 2) narrow += kiv[i];
+  EXPECT_NE(narrow.find("AValue=               -0.75\r\n"), std::string::npos) << narrow;
+}
+
+TEST(KivrenderCli, ALocationNameTakenByAFolderIsNamed) {
+  Workspace ws;
+  std::filesystem::create_directory(ws.Path("x.kiv"));
+  const Outcome o = ws.Kivrender("--size 16x12 --quiet --out x.png");
+  EXPECT_EQ(o.exitCode, 6);
+  EXPECT_EQ(o.err, "kivrender: cannot write 'x.kiv' (folder missing or not writable)\n");
+}
+
+TEST(KivrenderCli, AnInterruptLeavesNoTemporaryFiles) {
+  for (const char* signal : {"INT", "TERM"}) {
+    SCOPED_TRACE(signal);
+    Workspace ws;
+    // Interrupted while drawing or while writing: either way nothing is left.
+    const Outcome o = ws.Shell(std::string("'") + KIVRENDER_PATH +
+                               "' --size 2400x1800 --threads 1 --quiet --seed 3 --out a.png "
+                               "2>../interrupt-" + signal + ".err & "
+                               "pid=$!; sleep 1; kill -" + signal + " $pid; wait $pid; echo $?");
+    EXPECT_EQ(o.out, "130\n") << o.err;
+    const std::filesystem::path err = ws.Dir().parent_path() / (std::string("interrupt-") + signal + ".err");
+    EXPECT_EQ(Slurp(err), "kivrender: interrupted; nothing written\n");
+    std::filesystem::remove(err);
+    EXPECT_TRUE(ws.Files().empty());
+  }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(KivrenderCli, AnAddressSpaceCapGivesTheMemoryExitCode) {
+  Workspace ws;
+  // The sanitizers' shadow memory does not fit under such a cap; this build has none.
+  const Outcome o =
+      ws.Shell(std::string("ulimit -v 600000; '") + KIVRENDER_PATH + "' --size 8192x8192 --quiet --out big.bmp");
+  EXPECT_EQ(o.exitCode, 7) << o.err;
+  EXPECT_EQ(o.err.rfind("kivrender: ", 0), 0u) << o.err;
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  EXPECT_TRUE(ws.Files().empty());
+}
+#endif
 
 #endif  // KIVRENDER_PATH

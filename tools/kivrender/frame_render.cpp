@@ -126,6 +126,7 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
   ToolRenderHost host;
   PixelBuffers planes;
   planes.Resize(request.size.width, request.size.height);
+  bool stopped = false;
   {
     Settings& s = scene.settings;
     FrameRenderer renderer(s.location, request.referenceHeight, s.render, s.texture, pool, host,
@@ -136,6 +137,10 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
     renderer.SetUnlimitedSlices(true);
     renderer.StartFrame();
     while (renderer.FrameActive()) {
+      if (request.stop != nullptr && request.stop()) {
+        stopped = true;
+        break;
+      }
       if (progress) {
         const TickWatcher watcher(planes, SnapshotOf(renderer, s.render.AntialiasOn, seconds()),
                                   progress, seconds);
@@ -147,6 +152,7 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
     }
   }
   pool.StopAll();
+  if (stopped) return result;
   ColourForExport(scene, planes, threads, result.picture);
   return result;
 }

@@ -23,6 +23,7 @@ struct FrameRequest {
   double referenceHeight = kSaverReferenceHeight;
   int threads = 0;  // 0: one per processor
   bool scalar = false;
+  bool (*stop)() = nullptr;  // asked between passes: true abandons the frame
 };
 
 struct FrameResult {
@@ -32,6 +33,6 @@ struct FrameResult {
 
 using ProgressReport = std::function<void(const ProgressSnapshot&)>;
 
-// Renders the scene to completion and colours it. The scene's Limit is the
+// Renders the scene to completion and colours it (no picture when stopped). The scene's Limit is the
 // adapted limit afterwards.
 FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const ProgressReport& progress);

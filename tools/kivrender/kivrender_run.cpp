@@ -4,11 +4,13 @@
 #include <chrono>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "bench_figures.h"
 #include "byte_file.h"
 #include "frame_render.h"
 #include "image_encoder.h"
+#include "interrupt.h"
 #include "kernel_rate.h"
 #include "location_io.h"
 #include "memory_budget.h"
@@ -16,6 +18,7 @@
 #include "progress_bar.h"
 #include "render_options.h"
 #include "staged_file.h"
+#include "utf8_path.h"
 
 namespace {
 
@@ -24,7 +27,8 @@ int Fail(std::ostream& err, ExitCode code, const std::string& message) {
   return ToInt(code);
 }
 
-std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+std::string Quoted(const std::string& utf8) { return "'" + utf8 + "'"; }
+std::string Quoted(const std::filesystem::path& p) { return Quoted(Utf8Of(p)); }
 
 // Can a file be created in the output's folder? Checked before rendering so a
 // long render is not wasted on a folder that cannot take the result.
@@ -73,11 +77,22 @@ struct SceneSetup {
   std::string message;
 };
 
-SceneSetup BuildScene(const RenderOptions& o, std::ostream& out) {
+SceneSetup BuildScene(const RenderOptions& o, std::ostream& out, std::ostream& err) {
   SceneSetup setup;
   if (o.kivPath) {
-    switch (LoadLocationFile(*o.kivPath, setup.scene)) {
+    std::vector<std::string> ignored;
+    switch (LoadLocationFile(PathFromUtf8(*o.kivPath), setup.scene, &ignored)) {
       case LocationLoad::kOk:
+        if (!ignored.empty()) {
+          std::string lines;
+          for (const std::string& line : ignored) lines += (lines.empty() ? "" : ", ") + line;
+          err << "kivrender: " << Quoted(*o.kivPath) << ": ignored " << lines
+              << " (not a number, or outside what can be drawn); the defaults stand\n";
+        }
+        break;
+      case LocationLoad::kNotALocation:
+        setup.error = ExitCode::kLocationUnreadable;
+        setup.message = Quoted(*o.kivPath) + " is not a location file (no [Location] section)";
         break;
       case LocationLoad::kMissing:
         setup.error = ExitCode::kLocationUnreadable;
@@ -93,22 +108,24 @@ SceneSetup BuildScene(const RenderOptions& o, std::ostream& out) {
         setup.message = "cannot read location file " + Quoted(*o.kivPath);
         break;
     }
-    // A location file without a palette leaves the palette unset; it then
-    // gets a generated one, as the default view does.
-    if (setup.error != ExitCode::kOk ||
-        setup.scene.settings.palette.MainOffset != kUnsetPaletteMarker) {
-      return setup;
-    }
+    if (setup.error != ExitCode::kOk) return setup;
   } else {
     const PictureSize framing = o.framing.value_or(o.size);
     setup.scene.settings.location =
         FreshStartView(framing.width, framing.height, kSaverReferenceHeight);
   }
-  const std::int32_t seed = o.seed ? *o.seed : FreshPaletteSeed();
-  ApplyGeneratedPalette(setup.scene, seed);
-  if (!o.seed && !o.quiet) {
-    out << "palette seed " << seed << " (--seed " << seed << " draws this picture again)\n";
+  // A location file without a palette leaves the palette unset; it then gets
+  // a generated one, as the default view does.
+  if (setup.scene.settings.palette.MainOffset == kUnsetPaletteMarker) {
+    const std::int32_t seed = o.seed ? *o.seed : FreshPaletteSeed();
+    ApplyGeneratedPalette(setup.scene, seed);
+    if (!o.seed && !o.quiet) {
+      out << "palette seed " << seed << " (--seed " << seed << " draws this picture again)\n";
+    }
   }
+  // The picture is drawn from exactly what its location file will say, so
+  // that drawing the file again gives the same picture.
+  RoundThroughLocationText(setup.scene);
   return setup;
 }
 
@@ -181,7 +198,7 @@ int RunKivrender(std::span<const std::string_view> args, std::ostream& out, std:
     return ToInt(ExitCode::kOk);
   }
 
-  const std::filesystem::path imagePath = o.outPath;
+  const std::filesystem::path imagePath = PathFromUtf8(o.outPath);
   const auto format = ImageFormatOf(imagePath);
   if (!format) {
     return Fail(err, ExitCode::kUnknownExtension,
@@ -193,9 +210,13 @@ int RunKivrender(std::span<const std::string_view> args, std::ostream& out, std:
     return Fail(err, ExitCode::kRenderFailed, "no encoder for " + Quoted(imagePath) + " here");
   }
   const std::filesystem::path kivPath = LocationPathBeside(imagePath);
-  if (o.benchRuns == 0 && (!CanCreateBeside(imagePath) || !CanCreateBeside(kivPath))) {
-    return Fail(err, ExitCode::kOutputUnwritable,
-                "cannot write " + Quoted(imagePath) + " (folder missing or not writable)");
+  if (o.benchRuns == 0) {
+    for (const std::filesystem::path& path : {imagePath, kivPath}) {
+      if (!CanCreateBeside(path)) {
+        return Fail(err, ExitCode::kOutputUnwritable,
+                    "cannot write " + Quoted(path) + " (folder missing or not writable)");
+      }
+    }
   }
 
   const std::uint64_t need = FrameBytesNeeded(o.size.width, o.size.height);
@@ -207,40 +228,62 @@ int RunKivrender(std::span<const std::string_view> args, std::ostream& out, std:
                     std::to_string(have >> 20) + " MB");
   }
 
-  SceneSetup setup = BuildScene(o, out);
+  SceneSetup setup = BuildScene(o, out, err);
   if (setup.error != ExitCode::kOk) return Fail(err, setup.error, setup.message);
   if (o.benchRuns > 0) return RunBench(o, setup.scene, out);
 
   ProgressLine progress(err, !o.quiet && StderrIsTerminal());
-  const FrameResult frame = RenderFrame(
-      setup.scene, RequestFor(o), [&progress](const ProgressSnapshot& s) { progress.Show(s); });
+  FrameRequest request = RequestFor(o);
+  request.stop = Interrupted;
+  const auto show = [&progress](const ProgressSnapshot& s) { progress.Show(s); };
+  const Scene start = setup.scene;
+  FrameResult frame = RenderFrame(setup.scene, request, show);
+  // The picture depends on the limit the frame starts with (the first passes
+  // run at it before it adapts), but the location file records the limit it
+  // adapted to. When the two differ, the frame is drawn again from the
+  // adapted limit, as drawing the file will, so the picture and its file
+  // agree. The adaptation settles at once in practice; two tries at most.
+  for (int again = 0; again < 2 && !Interrupted() &&
+                      setup.scene.settings.location.Limit != start.settings.location.Limit &&
+                      setup.scene.settings.location.Limit != 0;
+       ++again) {
+    Scene next = start;
+    next.settings.location.Limit = setup.scene.settings.location.Limit;
+    const int startLimit = next.settings.location.Limit;
+    frame = RenderFrame(next, request, show);
+    setup.scene = std::move(next);
+    if (setup.scene.settings.location.Limit == startLimit) break;
+  }
   progress.Finish();
+  if (Interrupted()) return Fail(err, ExitCode::kInterrupted, "interrupted; nothing written");
   if (frame.picture.pixels.empty()) {
     return Fail(err, ExitCode::kRenderFailed, "the renderer produced no picture");
   }
 
-  // Both files go to temporary names first and are renamed only when both
-  // are complete, so a failure leaves neither half-written.
-  const StagedFile image = StageFile(imagePath);
-  const StagedFile location = StageFile(kivPath);
+  // Both files go to temporary names first and replace the old pair together
+  // only when both are complete: a failure or an interrupt leaves the old
+  // pair as it was and no temporary file behind.
+  const StagedFile staged[] = {StageFile(imagePath), StageFile(kivPath)};
+  const StagedFile& image = staged[0];
+  const StagedFile& location = staged[1];
   const bool imageWritten = !image.temporaryPath.empty() &&
                             encoder->Write(frame.picture.Rows(), image.temporaryPath,
                                            LocationTextOf(setup.scene));
   const bool locationWritten = imageWritten && !location.temporaryPath.empty() &&
                                WriteLocationFile(setup.scene, location.temporaryPath);
+  if (Interrupted()) {
+    for (const StagedFile& f : staged) DiscardStagedFile(f);
+    return Fail(err, ExitCode::kInterrupted, "interrupted; nothing written");
+  }
   if (!imageWritten || !locationWritten) {
-    DiscardStagedFile(image);
-    DiscardStagedFile(location);
+    for (const StagedFile& f : staged) DiscardStagedFile(f);
     return Fail(err, ExitCode::kOutputUnwritable,
                 "cannot write " + Quoted(imageWritten ? kivPath : imagePath));
   }
-  if (!CommitStagedFile(location)) {
-    DiscardStagedFile(image);
-    return Fail(err, ExitCode::kOutputUnwritable, "cannot write " + Quoted(kivPath));
+  if (!CommitStagedFiles(staged)) {
+    return Fail(err, ExitCode::kOutputUnwritable,
+                "cannot write " + Quoted(imagePath) + " and " + Quoted(kivPath));
   }
-  if (!CommitStagedFile(image)) {
-    return Fail(err, ExitCode::kOutputUnwritable, "cannot write " + Quoted(imagePath));
-  }
-  if (!o.quiet) out << "wrote " << imagePath.string() << " and " << kivPath.string() << "\n";
+  if (!o.quiet) out << "wrote " << Utf8Of(imagePath) << " and " << Utf8Of(kivPath) << "\n";
   return ToInt(ExitCode::kOk);
 }

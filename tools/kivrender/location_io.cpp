@@ -6,7 +6,8 @@
 #include "persist/text_file.h"
 #include "persist/whole_file.h"
 
-LocationLoad LoadLocationFile(const std::filesystem::path& path, Scene& scene) {
+LocationLoad LoadLocationFile(const std::filesystem::path& path, Scene& scene,
+                              std::vector<std::string>* ignored) {
   std::string bytes;
   switch (ReadWholeFile(path, kTextFileLimit, bytes)) {
     case FileRead::Ok:
@@ -20,9 +21,27 @@ LocationLoad LoadLocationFile(const std::filesystem::path& path, Scene& scene) {
   }
   const std::u16string text = DecodeTextBytes(bytes);
   const std::u16string_view view = text;
+  // Read into a copy: a file that is not a location file changes nothing.
+  Settings read = scene.settings;
+  LocationTextNotes notes;
   // The palette is marked for rebuilding; the tool colours afresh anyway.
-  ReadLocationText(scene.settings, nullptr, &view, nullptr);
+  ReadLocationText(read, nullptr, &view, nullptr, &notes);
+  if (!notes.locationSection) return LocationLoad::kNotALocation;
+  scene.settings = std::move(read);
+  if (ignored != nullptr) {
+    for (const std::u16string& line : notes.ignored) {
+      std::string narrow;
+      for (const char16_t c : line) narrow += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+      ignored->push_back(std::move(narrow));
+    }
+  }
   return LocationLoad::kOk;
+}
+
+void RoundThroughLocationText(Scene& scene) {
+  const std::u16string text = FormatLocationText(scene.settings);
+  const std::u16string_view view = text;
+  ReadLocationText(scene.settings, nullptr, &view, nullptr);
 }
 
 std::string LocationTextOf(const Scene& scene) {

@@ -5,5 +5,6 @@
 // cells, the 32-bit picture, and the encoder's copy of the rows.
 std::uint64_t FrameBytesNeeded(int width, int height);
 
-// Installed physical memory in bytes, 0 when unknown (platform code).
+// Memory this process may have: installed physical memory, or less under a
+// process limit (an address-space cap on Linux); 0 when unknown (platform code).
 std::uint64_t PhysicalMemoryBytes();
