@@ -17,8 +17,7 @@ constexpr int kSampleChunk = 512;
 
 void EnsureScratch(SearchProbe& p, int n) {
   if (static_cast<int>(p.xs.size()) >= n) return;
-  p.sampleA.resize(n);
-  p.sampleB.resize(n);
+  p.units.resize(2 * static_cast<std::size_t>(n));
   p.xs.resize(n);
   p.ys.resize(n);
   p.counts.resize(n);
@@ -244,19 +243,19 @@ double ScoreView(SearchProbe& p, const SearchView& view, double tolerance) {
   while (done < N) {
     chunk = std::min(chunk, N - done);
     EnsureScratch(p, chunk);
+    // Drawn as a, b of each sample in turn, as one draw at a time would.
+    random.NextUnits(p.units.data(), 2 * chunk);
     for (int i = 0; i < chunk; ++i) {
-      const double a = random.NextUnit();
-      const double b = random.NextUnit();
-      p.sampleA[i] = a;
-      p.sampleB[i] = b;
-      const Complex2 z = p.frame.Point(view, a, b);
+      const Complex2 z = p.frame.Point(view, p.units[2 * i], p.units[2 * i + 1]);
       p.xs[i] = z.re;
       p.ys[i] = z.im;
     }
     IterateEscapeBatch(p.evaluator, p.xs.data(), p.ys.data(), chunk, p.limit, p.function,
                        p.julia, p.counts.data(), nullptr, nullptr, nullptr);
     for (int i = 0; i < chunk; ++i) {
-      if (!TallySample(p, p.counts[i], p.sampleA[i], p.sampleB[i])) return kRejectedScore;
+      if (!TallySample(p, p.counts[i], p.units[2 * i], p.units[2 * i + 1])) {
+        return kRejectedScore;
+      }
     }
     done += chunk;
     chunk = kSampleChunk;

@@ -62,7 +62,8 @@ struct SearchProbe {
   } tally;
 
   // Batch scratch, grown once.
-  std::vector<double> sampleA, sampleB, xs, ys;
+  std::vector<double> units;  // a, b of each sample, interleaved
+  std::vector<double> xs, ys;
   std::vector<int> counts;
 
   static constexpr double kCapHigh = 0.85;
