@@ -48,6 +48,8 @@ void LocationFinder::StartSearch(bool random, int function, bool julia, double x
   }
   request_ = {random, function, julia, {x, y, h}, rotate, slow, limit, iterationRange};
   startView_ = {x, y, h};
+  runSize_ = size_;
+  runGrid_ = grid_;
   found_.store(false, std::memory_order_relaxed);
   slow_.store(slow, std::memory_order_relaxed);
   const SearchPlan plan = PlanSearch(request_, size_, random_);
@@ -113,7 +115,7 @@ void LocationFinder::RunPass() {
   const double cosR = probe.frame.cosR;
   const double sinR = probe.frame.sinR;
 
-  const int n = q.random ? (step_ == 0 ? 24 : 8) : grid_;
+  const int n = q.random ? (step_ == 0 ? 24 : 8) : runGrid_;
   score2_ = score1_;
   score1_ = score_.load(std::memory_order_relaxed);
   const bool firstStep = step_ == 0 && !q.random && !q.julia;
@@ -135,7 +137,7 @@ void LocationFinder::RunPass() {
     const double k = L == 0.0 ? 100.0 : 8.0;
     double h = k * chosen.h;
     if (h > 3.0) h = 3.0;
-    const double H2 = h * size_.height / size_.referenceHeight;
+    const double H2 = h * runSize_.height / runSize_.referenceHeight;
     const double f = (k - 1.0) / (2.0 * k);
     chosen = {chosen.x - (H2 * aspect * f) * cosR + (H2 * f) * sinR,
               chosen.y - (H2 * f) * cosR - (H2 * aspect * f) * sinR, h};

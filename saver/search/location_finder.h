@@ -81,9 +81,13 @@ class LocationFinder {
   SleepClock& clock_;
   WorkerThread thread_;
 
-  // Request fields: written by the user-interface thread while not searching.
+  // Settings of the next search: the user-interface thread's own, copied
+  // into the request fields at StartSearch, so they may be set at any time.
   SearchSize size_;
   int grid_ = 10;
+  // Request fields: written by the user-interface thread while not searching.
+  SearchSize runSize_;
+  int runGrid_ = 10;
   double juliaRe_ = 0.0;
   double juliaIm_ = 0.0;
   SearchRequest request_;
