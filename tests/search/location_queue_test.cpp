@@ -82,6 +82,15 @@ TEST_F(QueueFixture, EmptyStoreFillsSlotOne) {
   EXPECT_EQ(queue.NextFree(), 2);
 }
 
+TEST_F(QueueFixture, EveryTwentySecondTickRunsAFillStep) {
+  LocationQueue queue(store, random, clock, log);
+  queue.SetConditions(EndlessConditions(0));
+  for (int tick = 1; tick <= 21; ++tick) queue.QueueTick();
+  EXPECT_FALSE(queue.HasFinder());
+  queue.QueueTick();
+  EXPECT_TRUE(queue.HasFinder());
+}
+
 TEST_F(QueueFixture, FullQueueWaitsUntilALocationIsTaken) {
   for (int n = 1; n <= kQueueSlots; ++n) StoreSlot(store, n, n % 2);
   LocationQueue queue(store, random, clock, log);
