@@ -7,7 +7,9 @@
 
 #include "app/shared_random.h"
 #include "app/short_random.h"
+#include "persist/all_settings.h"
 #include "persist/memory_settings_store.h"
+#include "persist/settings_catalogue.h"
 #include "support/fake_clock.h"
 #include "support/recording_sink.h"
 
@@ -183,6 +185,23 @@ TEST_F(QueueFixture, HandOverTakesOnlyAStoredLocation) {
   EXPECT_EQ(next.Zoom, 0.125);
   EXPECT_EQ(next.Function, 2);
   EXPECT_EQ(ReadRegDword(store, Slot(12), u"Valid", 1), 0u);
+}
+
+TEST_F(QueueFixture, ExitHandOverWritesTheNextRunsLocation) {
+  StoreSlot(store, 5, 3, -0.25, 0.75, 0.0625);
+  LocationQueue queue(store, random, clock, log);
+  Settings settings;
+  settings.app.RandomFunction = false;
+  settings.location.Function = 3;
+  ASSERT_TRUE(HandOverNextLocation(store, settings, queue));
+  EXPECT_EQ(ReadRegDouble(store, kLocationKey, u"NewAValue", 0.0), -0.25);
+  EXPECT_EQ(ReadRegDouble(store, kLocationKey, u"NewBValue", 0.0), 0.75);
+  EXPECT_EQ(ReadRegDouble(store, kLocationKey, u"NewZoom", 0.0), 0.0625);
+  EXPECT_EQ(ReadRegDword(store, kLocationKey, u"NewFunction", 0), 3u);
+  EXPECT_EQ(ReadRegDword(store, Slot(5), u"Valid", 1), 0u);
+  // Nothing more of function 3: no hand-over, and no search is started.
+  EXPECT_FALSE(HandOverNextLocation(store, settings, queue));
+  EXPECT_FALSE(queue.HasFinder());
 }
 
 TEST(FrameStoredSquare, WideAndTallPictures) {
