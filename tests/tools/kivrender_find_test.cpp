@@ -1,12 +1,13 @@
 // kivrender --find through its command line: the search's printed location,
 // its reproducibility, the Julia variant and the usage errors.
-#ifdef KIVRENDER_PATH
-
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "find_option.h"
+
+#ifdef KIVRENDER_PATH
 #include "kivrender_cli.h"
 
 using namespace kivrender_cli;
