@@ -64,6 +64,11 @@ double SharedRandom::NextUnit() {
   return Draw() * kOutputScale;
 }
 
+void SharedRandom::NextUnits(double* out, int n) {
+  std::lock_guard<std::mutex> hold(lock_);
+  for (int i = 0; i < n; ++i) out[i] = Draw() * kOutputScale;
+}
+
 std::int64_t SharedRandom::NextInteger() {
   std::lock_guard<std::mutex> hold(lock_);
   return Draw();

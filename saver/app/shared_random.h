@@ -20,6 +20,11 @@ class SharedRandom {
   double NextUnit();
   // In 1..2147483562.
   std::int64_t NextInteger();
+  // n successive NextUnit values under one hold of the lock: the location
+  // search draws its samples in chunks of a few thousand, and locking per
+  // draw cost it a third of its time. Another thread's draw waits at most
+  // for one chunk (well under a millisecond).
+  void NextUnits(double* out, int n);
 
   struct State {
     std::int32_t s1;

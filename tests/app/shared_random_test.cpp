@@ -74,6 +74,19 @@ TEST(SharedRandom, NextUnitStaysInsideTheOpenInterval) {
   }
 }
 
+TEST(SharedRandom, NextUnitsIsNextUnitRepeated) {
+  for (int seed : {1, 142, -7}) {
+    SCOPED_TRACE(seed);
+    SharedRandom one, many;
+    one.Seed(seed);
+    many.Seed(seed);
+    double units[37];
+    many.NextUnits(units, 37);
+    for (double u : units) EXPECT_EQ(u, one.NextUnit());
+    EXPECT_EQ(many.GetState(), one.GetState());
+  }
+}
+
 TEST(SharedRandom, ConcurrentDrawsLoseNoState) {
   // Two threads drawing N each must leave the state a single thread reaches
   // after 2N draws: a lost read-modify-write would leave it elsewhere.

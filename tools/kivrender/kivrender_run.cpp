@@ -8,6 +8,8 @@
 
 #include "bench_figures.h"
 #include "byte_file.h"
+#include "find_option.h"
+#include "found_location.h"
 #include "frame_render.h"
 #include "image_encoder.h"
 #include "interrupt.h"
@@ -190,11 +192,21 @@ int RunBench(const RenderOptions& o, const Scene& scene, std::ostream& out) {
 }  // namespace
 
 int RunKivrender(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-  const ParsedOptions parsed = ParseRenderOptions(args);
+  const FindSplit find = SplitFindOptions(args);
+  if (find.error != ExitCode::kOk) return Fail(err, find.error, find.message);
+  ParsedOptions parsed = ParseRenderOptions(find.rest);
   if (parsed.error != ExitCode::kOk) return Fail(err, parsed.error, parsed.message);
+  if (find.options.find && !parsed.options.seed) {
+    // One seed drives the search and the palette, so it is chosen up front.
+    parsed.options.seed = FreshPaletteSeed();
+    if (!parsed.options.quiet) {
+      out << "seed " << *parsed.options.seed << " (--seed " << *parsed.options.seed
+          << " finds this location again)\n";
+    }
+  }
   const RenderOptions& o = parsed.options;
   if (o.help) {
-    out << UsageText();
+    out << UsageText() << FindUsageText();
     return ToInt(ExitCode::kOk);
   }
 
@@ -230,6 +242,10 @@ int RunKivrender(std::span<const std::string_view> args, std::ostream& out, std:
 
   SceneSetup setup = BuildScene(o, out, err);
   if (setup.error != ExitCode::kOk) return Fail(err, setup.error, setup.message);
+  if (find.options.find) {
+    FindIntoScene(find.options, *o.seed, setup.scene, o.size.width, o.size.height,
+                  ReferenceHeightFor(o), o.quiet, out);
+  }
   if (o.benchRuns > 0) return RunBench(o, setup.scene, out);
 
   ProgressLine progress(err, !o.quiet && StderrIsTerminal());
