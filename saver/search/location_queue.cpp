@@ -6,6 +6,7 @@
 #include "app/shared_random.h"
 #include "app/short_random.h"
 #include "app/sleep_clock.h"
+#include "persist/settings_catalogue.h"
 #include "persist/settings_store.h"
 #include "search/location_finder.h"
 
@@ -19,6 +20,14 @@ std::u16string SlotKey(int slot) {
   key += u'\\';
   for (char c : std::to_string(slot)) key += static_cast<char16_t>(c);
   return key;
+}
+
+// A slot comes from the registry or the settings file, where anything may
+// have been written, and becomes the view: it passes the view's own usable
+// ranges, and its height must be positive.
+bool Usable(std::u16string_view name, double value) {
+  const CatalogueEntry* entry = FindCatalogueEntry(kLocationKey, name);
+  return entry != nullptr && UsableValue(*entry, value).has_value();
 }
 
 }  // namespace
@@ -161,6 +170,25 @@ bool LocationQueue::EnsureSearch(int function) {
   return false;
 }
 
+std::optional<LocationQueue::Slot> LocationQueue::TakeStoredSlot(int function) {
+  for (int tries = 0; tries < kQueueSlots; ++tries) {
+    const int slot = FindStoredSlot(function);
+    if (slot == 0) return std::nullopt;
+    Slot s = ConsumeSlot(slot);
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (nextFree_ == 0) nextFree_ = slot;
+    }
+    if (Usable(u"AValue", s.a) && Usable(u"BValue", s.b) && Usable(u"Zoom", s.zoom) &&
+        s.zoom > 0.0 && Usable(u"Function", s.function)) {
+      s.index = slot;
+      return s;
+    }
+    DebugPrint(diagnostics_, "Dropped Pattern[%d]: not a view that can be drawn\n", slot);
+  }
+  return std::nullopt;
+}
+
 LocationQueue::Slot LocationQueue::ConsumeSlot(int slot) {
   const std::u16string key = SlotKey(slot);
   Slot s;
@@ -186,16 +214,12 @@ std::optional<QueuedLocation> LocationQueue::TakeLocation(int function, int widt
                                                           int /*referenceHeight*/) {
   double X, Y, Z;
   int F;
-  const int slot = FindStoredSlot(function);
-  if (slot != 0) {
-    const Slot s = ConsumeSlot(slot);
-    X = s.a;
-    Y = s.b;
-    Z = s.zoom;
-    F = s.function;
-    std::lock_guard<std::mutex> guard(lock_);
-    if (nextFree_ == 0) nextFree_ = slot;
-    DebugPrint(diagnostics_, "Got Pattern[%d] = %g,%g,%g func %d\n", slot, X, Y, Z, F);
+  if (const std::optional<Slot> s = TakeStoredSlot(function)) {
+    X = s->a;
+    Y = s->b;
+    Z = s->zoom;
+    F = s->function;
+    DebugPrint(diagnostics_, "Got Pattern[%d] = %g,%g,%g func %d\n", s->index, X, Y, Z, F);
   } else {
     EnsureSearch(function);
     std::lock_guard<std::mutex> guard(lock_);
@@ -218,17 +242,12 @@ std::optional<QueuedLocation> LocationQueue::TakeLocation(int function, int widt
 }
 
 bool LocationQueue::TakeNextLocation(int function, NextLocation& location) {
-  const int slot = FindStoredSlot(function);
-  if (slot == 0) return false;
-  const Slot s = ConsumeSlot(slot);
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (nextFree_ == 0) nextFree_ = slot;
-  }
-  location.AValue = s.a;
-  location.BValue = s.b;
-  location.Zoom = s.zoom;
-  location.Function = s.function;
+  const std::optional<Slot> s = TakeStoredSlot(function);
+  if (!s) return false;
+  location.AValue = s->a;
+  location.BValue = s->b;
+  location.Zoom = s->zoom;
+  location.Function = s->function;
   return true;
 }
 

@@ -83,8 +83,12 @@ class LocationQueue final : public NextLocationSource {
     double b = 0.0;
     double zoom = 0.0;
     int function = 0;
+    int index = 0;
   };
   Slot ConsumeSlot(int slot);  // reads it and marks it free
+  // Takes a stored slot for `function` whose values can be drawn; slots whose
+  // values cannot are freed on the way.
+  std::optional<Slot> TakeStoredSlot(int function);
   void WriteSlot(int slot, double a, double b, double zoom, int function);
   std::unique_ptr<LocationFinder> MakeFinder(double speed);
   void DropFinder();  // lock held

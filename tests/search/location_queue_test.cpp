@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -220,5 +221,39 @@ TEST(FrameStoredSquare, WideAndTallPictures) {
     EXPECT_NEAR(v.x, c.x, 1e-12);
     EXPECT_NEAR(v.y, c.y, 1e-12);
     EXPECT_NEAR(v.h, c.h, 1e-12);
+  }
+}
+
+// Slots come from the registry or the settings file, where anything may have
+// been written: one that cannot be drawn is freed and the next one is taken.
+TEST_F(QueueFixture, SlotsThatCannotBeDrawnAreFreedAndSkipped) {
+  struct Case {
+    const char* name;
+    double a, b, zoom;
+    int function;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {"NaN corner", nan, 0.1, 0.01, 0},   {"infinite corner", -0.75, inf, 0.01, 0},
+      {"far corner", 1e308, 0.1, 0.01, 0}, {"NaN height", -0.75, 0.1, nan, 0},
+      {"zero height", -0.75, 0.1, 0.0, 0}, {"negative height", -0.75, 0.1, -1.0, 0},
+      {"no such function", -0.75, 0.1, 0.01, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemorySettingsStore fresh;
+    StoreSlot(fresh, 5, c.function, c.a, c.b, c.zoom);
+    LocationQueue queue(fresh, random, clock, log);
+    NextLocation next;
+    EXPECT_FALSE(queue.TakeNextLocation(-1, next));
+    EXPECT_EQ(ReadRegDword(fresh, Slot(5), u"Valid", 1), 0u);  // freed
+    // A good slot beside it is still taken.
+    StoreSlot(fresh, 5, c.function, c.a, c.b, c.zoom);
+    StoreSlot(fresh, 9, 2, -0.5, 0.25, 0.02);
+    ASSERT_TRUE(queue.TakeNextLocation(-1, next));
+    EXPECT_EQ(next.AValue, -0.5);
+    EXPECT_EQ(next.Zoom, 0.02);
+    EXPECT_EQ(next.Function, 2);
   }
 }
