@@ -1,0 +1,36 @@
+#include "app/plane_resize.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/pixel_buffers.h"
+
+namespace {
+
+// The shift of one dimension, limited to how much that side changed.
+int LimitedShift(int shift, int oldSize, int newSize) {
+  const int change = std::abs(newSize - oldSize);
+  return std::clamp(shift, -change, change);
+}
+
+}  // namespace
+
+void CopyOverlappingCells(const PixelBuffers& from, PixelBuffers& to, int dx, int dy) {
+  if (from.Empty() || to.Empty()) return;
+  dx = LimitedShift(dx, from.width, to.width);
+  dy = LimitedShift(dy, from.height, to.height);
+  const int toX = std::max(dx, 0);
+  const int toY = std::max(dy, 0);
+  const int fromX = std::max(-dx, 0);
+  const int fromY = std::max(-dy, 0);
+  const int columns = std::min(from.width - fromX, to.width - toX);
+  const int rows = std::min(from.height - fromY, to.height - toY);
+  for (int y = 0; y < rows; ++y) {
+    const std::size_t src = from.Index(fromX, y + fromY);
+    const std::size_t dst = to.Index(toX, y + toY);
+    std::copy_n(from.iteration.begin() + src, columns, to.iteration.begin() + dst);
+    std::copy_n(from.smoothing.begin() + src, columns, to.smoothing.begin() + dst);
+    std::copy_n(from.shading.begin() + src, columns, to.shading.begin() + dst);
+    std::copy_n(from.coverage.begin() + src, columns, to.coverage.begin() + dst);
+  }
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+struct PixelBuffers;
+
+// A resize of the saver's window keeps the pixels already computed: the
+// overlapping part of every plane moves into the new planes, shifted by the
+// change of the window's left and top edges (dx = old left - new left), each
+// shift limited to the change of that side, so that the picture stays where
+// it was on screen and only the new strips need computing.
+void CopyOverlappingCells(const PixelBuffers& from, PixelBuffers& to, int dx, int dy);
