@@ -37,6 +37,11 @@ FitRect FitPicture(int pictureWidth, int pictureHeight, int areaWidth, int areaH
   return {(areaWidth - w) / 2, (areaHeight - h) / 2, w, h};
 }
 
-bool PaintsPixelForPixel(bool embedded, double resolutionScale) {
-  return !embedded && resolutionScale == 1.0;
+bool PaintsPixelForPixel(bool embedded, double resolutionScale, RenderSize picture, int areaWidth,
+                         int areaHeight) {
+  if (resolutionScale != 1.0) return false;
+  if (!embedded) return true;
+  const int dw = picture.width - areaWidth;
+  const int dh = picture.height - areaHeight;
+  return dw >= 0 && dw <= 3 && dh >= 0 && dh <= 1;
 }

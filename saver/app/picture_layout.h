@@ -66,5 +66,10 @@ struct FitRect {
   double height = 0;
 };
 FitRect FitPicture(int pictureWidth, int pictureHeight, int areaWidth, int areaHeight);
-// Whether the picture is copied pixel for pixel or drawn scaled.
-bool PaintsPixelForPixel(bool embedded, double resolutionScale);
+// Whether the picture is copied pixel for pixel or drawn scaled to fit. The
+// full-screen saver at full resolution copies; any smaller resolution scale
+// draws scaled. An embedded view at full resolution copies too when the
+// picture differs from its area only by the rounding of the render size:
+// scaling by less than four pixels would only blur it.
+bool PaintsPixelForPixel(bool embedded, double resolutionScale, RenderSize picture, int areaWidth,
+                         int areaHeight);

@@ -58,9 +58,28 @@ TEST(PlacementFor, RestoredGoesBelowTheStrip) {
 }
 
 TEST(PaintsPixelForPixel, ScaleHalfDrawsScaled) {
-  EXPECT_TRUE(PaintsPixelForPixel(false, 1.0));
-  EXPECT_FALSE(PaintsPixelForPixel(false, 0.5));
-  EXPECT_FALSE(PaintsPixelForPixel(true, 1.0));
+  struct Case {
+    bool embedded;
+    double scale;
+    RenderSize picture;
+    int areaW, areaH;
+    bool copies;
+  };
+  const Case cases[] = {
+      {false, 1.0, {1920, 1080}, 1920, 1080, true},
+      {false, 0.5, {960, 540}, 1920, 1080, false},
+      {false, 0.8, {1536, 864}, 1920, 1080, false},
+      {true, 1.0, {324, 262}, 322, 262, true},   // rounded up to a multiple of 4
+      {true, 1.0, {320, 240}, 320, 240, true},
+      {true, 1.0, {100, 100}, 320, 240, false},  // a picture of another size is fitted
+      {true, 0.5, {160, 120}, 320, 240, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "embedded " << c.embedded << " scale " << c.scale << " "
+                                    << c.picture.width << "x" << c.picture.height << " in "
+                                    << c.areaW << "x" << c.areaH);
+    EXPECT_EQ(PaintsPixelForPixel(c.embedded, c.scale, c.picture, c.areaW, c.areaH), c.copies);
+  }
 }
 
 TEST(FitPicture, KeepsAspectAndCentres) {

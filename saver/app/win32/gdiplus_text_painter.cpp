@@ -12,6 +12,30 @@ namespace {
 
 ARGB WithAlpha(int alpha, ARGB rgb) { return static_cast<ARGB>(alpha) << 24 | rgb; }
 
+// "Arial", else the generic sans-serif family. A system with neither (wine
+// without the core fonts) still shows the message in the first installed
+// family rather than not at all. Null when there is no font at all.
+GpFontFamily* TextFamily() {
+  GpFontFamily* family = nullptr;
+  if (GdipCreateFontFamilyFromName(L"Arial", nullptr, &family) == Ok) return family;
+  GpFontFamily* generic = nullptr;
+  if (GdipGetGenericFontFamilySansSerif(&generic) == Ok &&
+      GdipCloneFontFamily(generic, &family) == Ok) {
+    return family;
+  }
+  GpFontCollection* installed = nullptr;
+  if (GdipNewInstalledFontCollection(&installed) != Ok) return nullptr;
+  INT count = 0;
+  GdipGetFontCollectionFamilyCount(installed, &count);
+  if (count <= 0) return nullptr;
+  GpFontFamily* first = nullptr;
+  INT found = 0;
+  if (GdipGetFontCollectionFamilyList(installed, 1, &first, &found) != Ok || found != 1) {
+    return nullptr;
+  }
+  return GdipCloneFontFamily(first, &family) == Ok ? family : nullptr;
+}
+
 }  // namespace
 
 void GdiplusTextPainter::DrawScreenText(ImageBitmap& image, int strength,
@@ -31,11 +55,7 @@ void GdiplusTextPainter::DrawScreenText(ImageBitmap& image, int strength,
     GdipSetTextRenderingHint(graphics, TextRenderingHintAntiAlias);
     GdipCreateSolidFill(WithAlpha(style.frontAlpha, 0xFFFFFF), &front);
     GdipCreateSolidFill(WithAlpha(style.shadowAlpha, 0x000000), &shadow);
-    if (GdipCreateFontFamilyFromName(L"Arial", nullptr, &family) != Ok) {
-      family = nullptr;
-      GpFontFamily* generic = nullptr;
-      if (GdipGetGenericFontFamilySansSerif(&generic) == Ok) GdipCloneFontFamily(generic, &family);
-    }
+    family = TextFamily();
     if (family != nullptr) GdipCreateFont(family, style.points, FontStyleRegular, UnitPoint, &font);
   }
   if (font != nullptr && front != nullptr && shadow != nullptr) {

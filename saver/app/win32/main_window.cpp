@@ -189,7 +189,6 @@ void SaverShell::OnCreate(HWND window) {
     SetCursor(nullptr);
     ShowCursor(FALSE);
   }
-  renderer->StartFrame();
   StartRefreshTimer(20);
 }
 
@@ -307,7 +306,7 @@ void SaverShell::PaintFrame(HDC dc) {
     // The palette bar of the interactive view is drawn in this strip.
     PatBlt(dc, 0, 0, client.Width(), kTopStrip, BLACKNESS);
   }
-  if (PaintsPixelForPixel(embedded, resolutionScale)) {
+  if (PaintsPixelForPixel(embedded, resolutionScale, render, client.Width(), client.Height())) {
     PaintPlacement p = PlacementFor(render, client, offset, restoredTopLevel);
     if (sizing) {
       p.destX += sizeStart.left - sizeProposed.left;

@@ -280,7 +280,8 @@ bool SaverShell::Start(int& exitCode) {
              static_cast<std::uint32_t>(NowMs()), false, 0);
   RandomiseTexture(false, {settings.location.Function, settings.render.IterationRange},
                    TheSharedRandom(), settings.texture, settings.colour.Enhance);
-  renderer->SyncEvaluator();
+  // The frame starts once the texture it is shaded with is drawn.
+  renderer->StartFrame();
 
   if (command.mode == RunMode::Saver) {
     PostMessageW(main, WM_COMMAND, IDM_FULL_SCREEN, 0);
