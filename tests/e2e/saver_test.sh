@@ -27,7 +27,7 @@ while [ -e "/tmp/.X${display_no}-lock" ]; do display_no=$((display_no + 1)); don
 Xvfb ":$display_no" -screen 0 "${width}x${height}x24" -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 export DISPLAY=":$display_no"
-for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 &
 wm_pid=$!
 
@@ -107,7 +107,12 @@ xdotool mousemove 600 500
 kiv_wine "$scr" /s &
 saver_pid=$!
 if wait_window 60; then pass "/s shows its window"; else fail "/s shows its window"; fi
-shot "$work/first.png"
+# The first rough picture: the screen shows more than a few colours.
+for _ in $(seq 1 300); do
+  shot "$work/first.png"
+  [ "$(colours "$work/first.png")" -ge 20 ] && break
+  sleep 0.1
+done
 
 start=$SECONDS
 kiv_wine "$scr" /s

@@ -151,6 +151,9 @@ bool SaverShell::Start(int& exitCode) {
   InitCommonControlsEx(&controls);
   TheSharedRandom().Seed(static_cast<std::int32_t>(GetTickCount()));
   ElapsedTime(1000.0);  // the time line starts before any other thread exists
+  wchar_t version[32] = {};
+  LoadStringW(instance, IDS_VERSION, version, 32);
+  versionText = version;
 
   if (FindWindowW(kMainClassName, nullptr) != nullptr) {
     exitCode = 1;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 #include "app/idle_step.h"
 #include "app/monitor_copy.h"
@@ -34,6 +35,7 @@ class SaverShell final : public RenderHost, public ColourHost, public IdleHost {
   static constexpr UINT_PTR kColourAnimationTimer = 4;
 
   HINSTANCE instance = nullptr;
+  std::wstring versionText;  // string resource 99, shown by the settings dialog
   RunCommand command;
   bool embedded = false;
   bool dialogRan = false;
