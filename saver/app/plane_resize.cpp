@@ -15,6 +15,17 @@ int LimitedShift(int shift, int oldSize, int newSize) {
 
 }  // namespace
 
+std::uint64_t WindowBufferBytes(int width, int height) {
+  const std::uint64_t w = width > 0 ? static_cast<std::uint64_t>(width) : 0;
+  const std::uint64_t h = height > 0 ? static_cast<std::uint64_t>(height) : 0;
+  const std::uint64_t cells = w * h;
+  return 4 * ((h + 3) * w + 32)  // iteration plane
+         + cells + 16            // coverage
+         + 2 * 4 * (cells + 16)  // smoothing and shading
+         + 3 * 4 * cells         // frame, refined and cached pictures
+         + 4 * w * 1536;         // sampling buffer
+}
+
 void CopyOverlappingCells(const PixelBuffers& from, PixelBuffers& to, int dx, int dy) {
   if (from.Empty() || to.Empty()) return;
   dx = LimitedShift(dx, from.width, to.width);

@@ -1,6 +1,13 @@
 #pragma once
+#include <cstdint>
 
 struct PixelBuffers;
+
+// Bytes the window side allocates for a render size: the iteration plane
+// (three spare rows and 32 cells), the coverage plane, the two float planes,
+// the three pictures and the sampling buffer. Checked against the memory the
+// system can commit before anything is allocated.
+std::uint64_t WindowBufferBytes(int width, int height);
 
 // A resize of the saver's window keeps the pixels already computed: the
 // overlapping part of every plane moves into the new planes, shifted by the

@@ -76,3 +76,12 @@ TEST(CopyOverlappingCells, ShiftsAndLimits) {
     }
   }
 }
+
+TEST(WindowBufferBytes, Sizes) {
+  // 1920 x 1080: 4 x (1083 x 1920 + 32) + (2073600 + 16) + 8 x (2073600 + 16)
+  //              + 12 x 2073600 + 4 x 1920 x 1536
+  EXPECT_EQ(WindowBufferBytes(1920, 1080), 8317568u + 2073616u + 16588928u + 24883200u + 11796480u);
+  EXPECT_EQ(WindowBufferBytes(0, 0), 128u + 16u + 128u);
+  // Large sizes do not overflow.
+  EXPECT_GT(WindowBufferBytes(65536, 65536), 4294967296ull * 20);
+}

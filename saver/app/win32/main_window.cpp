@@ -62,6 +62,16 @@ void DrawScaled(HDC dc, ImageBitmap& image, const FitRect& fit, int left, int to
   GdipDeleteGraphics(graphics);
 }
 
+// Whether the system can commit the window's buffers for a render size. The
+// buffers are not allocated when it cannot: the window stays up without a
+// picture (or keeps its old one).
+bool CanAllocate(RenderSize size) {
+  MEMORYSTATUSEX memory{};
+  memory.dwLength = sizeof memory;
+  if (!GlobalMemoryStatusEx(&memory)) return true;
+  return WindowBufferBytes(size.width, size.height) < memory.ullAvailPageFile;
+}
+
 InputKind KindOf(UINT message, WPARAM wParam) {
   switch (message) {
     case WM_SYSKEYDOWN:
@@ -178,10 +188,17 @@ void SaverShell::OnCreate(HWND window) {
   const ClientRect client = ClientOf(window);
   render = RenderSizeFor(client.Width(), client.Height(), marker == 1 && !embedded, resolutionScale);
   renderer->ResetFrame();
-  planes.Resize(render.width, render.height);
-  display.frameImage.Resize(render.width, render.height);
-  display.cachedImage.Resize(render.width, render.height);
-  display.refinedImage.Resize(render.width, render.height);
+  if (CanAllocate(render)) {
+    planes.Resize(render.width, render.height);
+    display.frameImage.Resize(render.width, render.height);
+    display.cachedImage.Resize(render.width, render.height);
+    display.refinedImage.Resize(render.width, render.height);
+  } else {
+    wchar_t text[100];
+    std::swprintf(text, 100, L"Cannot lock in memory of %ld bytes",
+                  static_cast<long>(render.width) * render.height);
+    MessageBoxW(window, text, L"Hey!", MB_ICONEXCLAMATION);
+  }
   settings.palette.dirty = true;
   refresh.phase = kRefreshArmed;
   Recolour();
@@ -196,6 +213,11 @@ void SaverShell::ResizePlanes(RenderSize size, int dx, int dy) {
   KillRefreshTimer();
   KillTimer(main, kInteractionTimer);
   slideshow->FinishZoomAnimation();
+  if (!CanAllocate(size)) {
+    RecomputeOffset();
+    StartRefreshTimer(50);
+    return;
+  }
   renderer->ResetFrame();  // no slice runs while the planes change
   paintingEnabled = false;
   refresh.phase = kRefreshOff;

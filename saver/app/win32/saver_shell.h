@@ -126,7 +126,10 @@ class SaverShell final : public RenderHost, public ColourHost, public IdleHost {
   bool ZoomAnimationRunning() override { return slideshow->ZoomAnimationRunning(); }
   bool DissolveRunning() override { return display.dissolveOn; }
   bool ScreenTextFading() override { return display.screenText.textStrength > 0; }
-  bool FrameComplete() override { return renderer == nullptr || !renderer->FrameActive(); }
+  // Without planes (the memory could not be had) there is nothing to compute.
+  bool FrameComplete() override {
+    return renderer == nullptr || planes.Empty() || !renderer->FrameActive();
+  }
   void RenderTick(int sliceMs) override;
   // The CPU governor plugs in here; until it exists the loop does not pause.
   void GovernorPause() override {}
