@@ -344,7 +344,11 @@ void SaverShell::SyncDisplay() {
   display.zoomTransition = slideshow->ZoomAnimationRunning();
 }
 
-void SaverShell::ProgressiveColouringRestarts() { RestartProgressiveColouring(display); }
+void SaverShell::ProgressiveColouringRestarts() {
+  // A new frame: the monitor windows wait for it to complete.
+  pictureCompleted = false;
+  RestartProgressiveColouring(display);
+}
 void SaverShell::RefinementComplete() { NoticeRefinementComplete(display); }
 
 void SaverShell::ColourProgressive() {
