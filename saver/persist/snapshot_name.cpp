@@ -1,0 +1,66 @@
+#include "persist/snapshot_name.h"
+
+#include <cstdio>
+
+std::u16string SnapshotName(std::u16string_view folder, std::u16string_view prefix, int number) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%04d", number);
+  std::u16string name(folder);
+  name += u'\\';
+  name += prefix;
+  for (const char* p = digits; *p != '\0'; ++p) name += static_cast<char16_t>(*p);
+  name += u".jpg";
+  return name;
+}
+
+SnapshotChoice ChooseSnapshot(std::u16string_view folder, std::u16string_view prefix,
+                              int nextIndex,
+                              const std::function<bool(const std::u16string&)>& fileExists) {
+  SnapshotChoice choice;
+  int number = nextIndex;
+  std::u16string name = SnapshotName(folder, prefix, number);
+  // The numbers run out only after two thousand million files.
+  while (fileExists(name) && number < 2147483646) name = SnapshotName(folder, prefix, ++number);
+  choice.jpegPath = std::move(name);
+  choice.number = number;
+  choice.nextIndex = number + 1;
+  return choice;
+}
+
+AutoSaveFolder ChooseAutoSaveFolder(const std::optional<std::u16string>& stored,
+                                    const std::optional<std::u16string>& picturesFolder,
+                                    const std::u16string& currentDirectory) {
+  AutoSaveFolder folder;
+  if (stored && !stored->empty() && stored->size() < kAutoSaveDirLimit) {
+    folder.path = *stored;
+    return folder;
+  }
+  if (picturesFolder && !picturesFolder->empty()) {
+    folder.path = *picturesFolder + std::u16string(kSnapshotSubfolder);
+    if (folder.path.size() > kAutoSaveDirBound) folder.path.resize(kAutoSaveDirBound);
+  } else {
+    folder.path = currentDirectory;
+  }
+  folder.store = !folder.path.empty();
+  return folder;
+}
+
+std::vector<std::u16string> FolderChain(std::u16string_view path) {
+  std::vector<std::u16string> chain;
+  if (path.size() > 2) {
+    const std::size_t first = path.find(u'\\', 2);
+    if (first != std::u16string_view::npos) {
+      for (std::size_t at = path.find(u'\\', first + 1); at != std::u16string_view::npos;
+           at = path.find(u'\\', at + 1)) {
+        chain.emplace_back(path.substr(0, at));
+      }
+    }
+  }
+  if (!path.empty()) chain.emplace_back(path);
+  return chain;
+}
+
+std::u16string FolderOfFile(std::u16string_view path) {
+  const std::size_t last = path.rfind(u'\\');
+  return std::u16string(last == std::u16string_view::npos ? path : path.substr(0, last));
+}

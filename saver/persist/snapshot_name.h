@@ -1,0 +1,53 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Names and folders of saved pictures. Paths are Windows paths in UTF-16
+// ("\" separators); the file system is asked through callbacks so that the
+// rules are the same wherever they run.
+
+inline constexpr std::u16string_view kDefaultSnapshotPrefix = u"KM-";
+inline constexpr std::u16string_view kSnapshotSubfolder = u"\\Kiv Mandelbrot";
+// A stored AutoSaveDir of this many characters or more counts as missing.
+inline constexpr std::size_t kAutoSaveDirLimit = 255;
+// The default folder (pictures folder and subfolder) is cut to this length.
+inline constexpr std::size_t kAutoSaveDirBound = 510;
+
+// "%s\%s%04d.jpg": folder, prefix, number with at least four digits.
+std::u16string SnapshotName(std::u16string_view folder, std::u16string_view prefix, int number);
+
+struct SnapshotChoice {
+  std::u16string jpegPath;
+  int number = 0;
+  int nextIndex = 0;  // to store as NextIndex: the number used + 1
+};
+
+// The first number from nextIndex on whose name belongs to no existing file.
+SnapshotChoice ChooseSnapshot(std::u16string_view folder, std::u16string_view prefix,
+                              int nextIndex,
+                              const std::function<bool(const std::u16string&)>& fileExists);
+
+// The automatic-save folder: the stored value when there is one shorter than
+// 255 characters; otherwise the pictures folder with "\Kiv Mandelbrot"
+// appended (cut to 510 characters), or the current directory when the
+// pictures folder cannot be found. `store` says whether the result must be
+// stored as the new AutoSaveDir.
+struct AutoSaveFolder {
+  std::u16string path;
+  bool store = false;
+};
+AutoSaveFolder ChooseAutoSaveFolder(const std::optional<std::u16string>& stored,
+                                    const std::optional<std::u16string>& picturesFolder,
+                                    const std::u16string& currentDirectory);
+
+// The folders to create, in order, so that path exists: every prefix that
+// ends before a "\" after the drive (the first two characters), then the path
+// itself.
+std::vector<std::u16string> FolderChain(std::u16string_view path);
+
+// The folder of a chosen file: the path up to, not including, its last "\"
+// (the whole path when it has none).
+std::u16string FolderOfFile(std::u16string_view path);
