@@ -247,7 +247,7 @@ if [ -f "$host" ]; then
       # Wine 8 gives a child window whose parent belongs to another process
       # no X drawable (its device context draws into drawable 0), so nothing
       # it paints reaches the screen; on Windows the picture shows.
-      echo "SKIP: the preview's picture (wine shows no drawing of a child window of another process)"
+      skip "the preview's picture" "wine shows no drawing of a child window of another process"
     else
       check "the preview is a picture ($n colours)" [ "${n:-0}" -ge 20 ]
       check "the preview fills the host's window (uncovered share $magenta)" gt 0.02 "${magenta:-1}"
