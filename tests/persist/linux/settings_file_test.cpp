@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "persist/all_settings.h"
 #include "support/settings_store_cases.h"
@@ -15,11 +18,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The stores outlive the calls that make them, so their folders are removed
+// when the test process ends rather than by each test.
+struct MadeFolders {
+  std::vector<fs::path> paths;
+  ~MadeFolders() {
+    std::error_code error;
+    for (const fs::path& p : paths) fs::remove_all(p, error);
+  }
+};
+
 fs::path FreshFolder() {
   static int counter = 0;
+  static MadeFolders made;
   fs::path folder = fs::temp_directory_path() /
                     ("kiv-settings-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
   fs::remove_all(folder);
+  made.paths.push_back(folder);
   return folder;
 }
 
