@@ -9,7 +9,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/shared_random.h"
+#include "base/shared_random.h"
 #include "colour/background_shade.h"
 #include "colour/colour_settings.h"
 #include "colour/colourizer.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/shared_random.h"
+#include "base/shared_random.h"
 #include "colour/job_runner.h"
 #include "colour/palette.h"
 #include "colour/worker_pool_runner.h"

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/shared_random.h"
-#include "app/short_random.h"
-#include "app/sleep_clock.h"
+#include "base/shared_random.h"
+#include "base/short_random.h"
+#include "base/sleep_clock.h"
 #include "engine/kernel_mode.h"
 #include "search/location_finder.h"
 #include "search/search_probe.h"

@@ -7,7 +7,7 @@
 
 #include "persist/memory_settings_store.h"
 #include "persist/settings_text.h"
-#include "app/shared_random.h"
+#include "base/shared_random.h"
 #include "persist/all_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

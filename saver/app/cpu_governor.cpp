@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/sleep_clock.h"
+#include "base/sleep_clock.h"
 
 namespace {
 constexpr std::int64_t kSampleInterval = 25;  // ms between reads of the system times

@@ -77,3 +77,15 @@ RunCommand ParseRunCommand(std::span<const std::wstring> args) {
   }
   return command;
 }
+
+RunKind RunKindFor(RunMode mode) {
+  switch (mode) {
+    case RunMode::Configure:
+      return RunKind::Configuration;
+    case RunMode::Embedded:
+      return RunKind::Preview;
+    case RunMode::Saver:
+      return RunKind::Other;
+  }
+  return RunKind::Other;
+}

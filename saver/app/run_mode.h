@@ -3,6 +3,8 @@
 #include <span>
 #include <string>
 
+#include "persist/run_kind.h"
+
 enum class RunMode { Configure, Saver, Embedded };
 
 struct RunCommand {
@@ -25,3 +27,6 @@ RunCommand ParseRunCommand(std::span<const std::wstring> args);
 // wcstol in base 10 as the Windows C runtime does it (a 32-bit long, clamped
 // on overflow), sign-extended to a window handle value.
 std::intptr_t ParseWindowHandle(const std::wstring& text);
+
+// Configure -> configuration run, Embedded -> preview run, Saver -> other.
+RunKind RunKindFor(RunMode mode);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/short_random.h"
+#include "base/short_random.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/shared_random.h"
+#include "base/shared_random.h"
 #include "engine/texture_settings.h"
 
 // What the texture draw depends on besides the texture settings themselves.

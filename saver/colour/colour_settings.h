@@ -1,6 +1,7 @@
 #pragma once
-#include <cmath>
 #include <cstdint>
+
+#include "base/log_slider.h"
 
 // The colour settings the palette, the colourizer and palette animation read,
 // with the catalogue's defaults. Loaded from the store by the persistence
@@ -13,8 +14,8 @@ struct ColourSettings {
   std::uint32_t Background = 0;  // packed colour, red in the low byte
   double Gamma = 1.6;          // handed to the palette at load
   // "Variance" of generated palettes: slider position 50 between 25 and 500.
-  double Random = std::exp(std::log(25.0) + (std::log(500.0) - std::log(25.0)) * 50 / 100);
+  double Random = LogSlider(50, 25.0, 500.0, false);
   bool Maximize = false;       // generate full-range palettes only
   // "Cycling Rate": slider position 50 between 0.1 and 10.
-  double RotateSpeed = std::exp(std::log(0.1) + (std::log(10.0) - std::log(0.1)) * 50 / 100);
+  double RotateSpeed = LogSlider(50, 0.1, 10.0, false);
 };

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "app/elapsed_time.h"
+#include "base/elapsed_time.h"
 #include "colour/background_shade.h"
 #include "colour/colour_settings.h"
 #include "colour/display_state.h"

@@ -1,7 +1,7 @@
 #include "colour/palette_animation.h"
 
-#include "app/shared_random.h"
-#include "app/short_random.h"
+#include "base/shared_random.h"
+#include "base/short_random.h"
 #include "colour/colour_settings.h"
 #include "colour/palette.h"
 #include "colour/palette_generation.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/shared_random.h"
-#include "app/short_random.h"
+#include "base/shared_random.h"
+#include "base/short_random.h"
 #include "colour/colour_settings.h"
 #include "colour/hls_colour.h"
 #include "colour/palette.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/elapsed_time.h"
+#include "base/elapsed_time.h"
 #include "engine/interior_fill.h"
 #include "engine/limit_adaptation.h"
 #include "engine/point_evaluation.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/shared_random.h"
+#include "base/shared_random.h"
 #include "colour/palette_store.h"
 #include "persist/settings_catalogue.h"
 #include "persist/settings_palette_store.h"
@@ -22,18 +22,6 @@ int ReadNextFunction(SettingsStore& store) {
 }
 
 }  // namespace
-
-RunKind RunKindFor(RunMode mode) {
-  switch (mode) {
-    case RunMode::Configure:
-      return RunKind::Configuration;
-    case RunMode::Embedded:
-      return RunKind::Preview;
-    case RunMode::Saver:
-      return RunKind::Other;
-  }
-  return RunKind::Other;
-}
 
 SettingsLoadResult LoadAllSettings(SettingsStore& store, Settings& settings, RunKind kind,
                                    const SettingsLoadSteps* steps) {

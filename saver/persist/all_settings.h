@@ -1,20 +1,11 @@
 #pragma once
 #include <functional>
 
-#include "app/run_mode.h"
 #include "persist/next_location.h"
+#include "persist/run_kind.h"
 #include "persist/settings.h"
 #include "persist/settings_store.h"
 
-// How the process was started, as far as saving goes.
-enum class RunKind {
-  Configuration,  // the settings dialog is shown
-  Preview,        // drawn inside the host's preview window
-  Other,          // the full-screen saver
-};
-
-// Configure -> configuration run, Embedded -> preview run, Saver -> other.
-RunKind RunKindFor(RunMode mode);
 
 struct SettingsLoadSteps {
   // Runs between the view and the palette: the shell applies the zoom

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/app_settings.h"
+#include "persist/app_settings.h"
 #include "colour/colour_settings.h"
 #include "colour/palette.h"
 #include "engine/fractal_location.h"

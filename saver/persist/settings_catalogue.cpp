@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "persist/log_slider.h"
+#include "base/log_slider.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "app/shared_random.h"
+#include "base/shared_random.h"
 #include "engine/escape_batch.h"
 #include "search/search_view.h"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/shared_random.h"
-#include "app/sleep_clock.h"
+#include "base/shared_random.h"
+#include "base/sleep_clock.h"
 #include "search/search_shared.h"
 #include "search/search_step.h"
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/diagnostics_sink.h"
-#include "app/shared_random.h"
-#include "app/short_random.h"
-#include "app/sleep_clock.h"
+#include "base/diagnostics_sink.h"
+#include "base/shared_random.h"
+#include "base/short_random.h"
+#include "base/sleep_clock.h"
 #include "persist/settings_catalogue.h"
 #include "persist/settings_store.h"
 #include "search/location_finder.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/shared_random.h"
+#include "base/shared_random.h"
 #include "engine/escape_batch.h"
 #include "search/search_shared.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shared_random.h"
-#include "app/short_random.h"
+#include "base/shared_random.h"
+#include "base/short_random.h"
 #include "search/search_shared.h"
 
 int RandomDepthBase(int iterationRange, double d) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shared_random.h"
-#include "app/sleep_clock.h"
+#include "base/shared_random.h"
+#include "base/sleep_clock.h"
 #include "search/search_shared.h"
 
 namespace {

@@ -60,3 +60,9 @@ TEST(ParseWindowHandle, SignExtendsThe32BitResult) {
   EXPECT_EQ(ParseWindowHandle(L"-99999999999"), INT32_MIN);
   EXPECT_EQ(ParseWindowHandle(L"12abc"), 12);
 }
+
+TEST(RunKindFor, FollowsTheRunMode) {
+  EXPECT_EQ(RunKindFor(RunMode::Configure), RunKind::Configuration);
+  EXPECT_EQ(RunKindFor(RunMode::Embedded), RunKind::Preview);
+  EXPECT_EQ(RunKindFor(RunMode::Saver), RunKind::Other);
+}

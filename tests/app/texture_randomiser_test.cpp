@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/short_random.h"
+#include "base/short_random.h"
 
 namespace {
 

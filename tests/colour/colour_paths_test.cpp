@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/shared_random.h"
+#include "base/shared_random.h"
 #include "colour/background_shade.h"
 #include "colour/colourizer.h"
 #include "colour_scene.h"

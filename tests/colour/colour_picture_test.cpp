@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "app/shared_random.h"
+#include "base/shared_random.h"
 #include "colour/colourizer.h"
 #include "colour_scene.h"
 #include "engine/escape_evaluator.h"

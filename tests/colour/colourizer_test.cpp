@@ -6,7 +6,7 @@
 #include <numbers>
 #include <string>
 
-#include "app/shared_random.h"
+#include "base/shared_random.h"
 #include "colour/background_shade.h"
 #include "colour/job_runner.h"
 #include "colour_scene.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shared_random.h"
-#include "app/short_random.h"
+#include "base/shared_random.h"
+#include "base/short_random.h"
 #include "colour/colour_settings.h"
 #include "colour/palette.h"
 

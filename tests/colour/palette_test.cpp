@@ -6,8 +6,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/shared_random.h"
-#include "app/short_random.h"
+#include "base/shared_random.h"
+#include "base/short_random.h"
 #include "colour/hls_colour.h"
 #include "colour/job_runner.h"
 

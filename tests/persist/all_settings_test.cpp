@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "app/shared_random.h"
+#include "base/shared_random.h"
 #include "persist/memory_settings_store.h"
 #include "persist/settings_catalogue.h"
 
@@ -70,10 +70,4 @@ TEST(LoadAllSettings, TheShellStepsInBetweenTheViewAndThePalette) {
   EXPECT_EQ(s.palette.Gamma, 2.0);
   EXPECT_EQ(s.palette.Background, 0xFFFFFFu);
   EXPECT_EQ(s.palette.table[0], 0xFFFFFFu);
-}
-
-TEST(RunKindFor, FollowsTheRunMode) {
-  EXPECT_EQ(RunKindFor(RunMode::Configure), RunKind::Configuration);
-  EXPECT_EQ(RunKindFor(RunMode::Embedded), RunKind::Preview);
-  EXPECT_EQ(RunKindFor(RunMode::Saver), RunKind::Other);
 }

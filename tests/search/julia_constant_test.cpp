@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shared_random.h"
+#include "base/shared_random.h"
 #include "engine/escape_evaluator.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "app/shared_random.h"
-#include "app/short_random.h"
-#include "app/sleep_clock.h"
+#include "base/shared_random.h"
+#include "base/short_random.h"
+#include "base/sleep_clock.h"
 #include "engine/kernel_mode.h"
 #include "search/search_shared.h"
 #include "support/fake_clock.h"

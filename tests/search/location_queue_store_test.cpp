@@ -2,8 +2,8 @@
 // settings file on Linux and the registry under wine.
 #include <thread>
 
-#include "app/shared_random.h"
-#include "app/diagnostics_sink.h"
+#include "base/shared_random.h"
+#include "base/diagnostics_sink.h"
 #include "search/location_queue.h"
 #include "support/fake_clock.h"
 #include "support/settings_store_cases.h"

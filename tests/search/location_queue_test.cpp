@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "app/shared_random.h"
-#include "app/short_random.h"
+#include "base/shared_random.h"
+#include "base/short_random.h"
 #include "persist/all_settings.h"
 #include "persist/memory_settings_store.h"
 #include "persist/settings_catalogue.h"

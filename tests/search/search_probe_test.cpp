@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/shared_random.h"
+#include "base/shared_random.h"
 #include "engine/kernel_mode.h"
 
 namespace {

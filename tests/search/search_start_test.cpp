@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shared_random.h"
-#include "app/short_random.h"
+#include "base/shared_random.h"
+#include "base/short_random.h"
 #include "search/search_shared.h"
 
 TEST(SearchStart, RandomStartBoxForTheOriginalMandelbrot) {

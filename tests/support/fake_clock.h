@@ -2,7 +2,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app/sleep_clock.h"
+#include "base/sleep_clock.h"
 
 // A clock whose sleeps only move its own time (and give up the processor, so
 // a thread polling through it does not starve the one it waits for). Safe to

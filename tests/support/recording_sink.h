@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/diagnostics_sink.h"
+#include "base/diagnostics_sink.h"
 
 // Keeps every debug line, for tests that check what was reported.
 class RecordingSink final : public DiagnosticsSink {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/shared_random.h"
+#include "base/shared_random.h"
 #include "persist/all_settings.h"
 #include "persist/settings_catalogue.h"
 

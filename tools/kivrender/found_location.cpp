@@ -5,9 +5,9 @@
 #include <ostream>
 #include <thread>
 
-#include "app/shared_random.h"
-#include "app/short_random.h"
-#include "app/sleep_clock.h"
+#include "base/shared_random.h"
+#include "base/short_random.h"
+#include "base/sleep_clock.h"
 #include "engine/escape_evaluator.h"
 #include "search/julia_constant.h"
 #include "search/location_finder.h"

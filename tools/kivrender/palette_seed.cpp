@@ -1,8 +1,8 @@
 #include "palette_seed.h"
 
-#include "app/platform_clock.h"
-#include "app/shared_random.h"
-#include "app/short_random.h"
+#include "base/platform_clock.h"
+#include "base/shared_random.h"
+#include "base/short_random.h"
 #include "colour/palette_generation.h"
 #include "scene_palette.h"
 

@@ -4,8 +4,8 @@
 
 #include <mutex>
 
-#include "app/shared_random.h"
-#include "app/short_random.h"
+#include "base/shared_random.h"
+#include "base/short_random.h"
 #include "app/win32/gdiplus_flat.h"
 #include "app/win32/saver_shell.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/elapsed_time.h"
-#include "app/shared_random.h"
-#include "app/short_random.h"
+#include "base/elapsed_time.h"
+#include "base/shared_random.h"
+#include "base/short_random.h"
 #include "app/texture_randomiser.h"
 #include "app/win32/gdiplus_flat.h"
 #include "app/win32/picture_export.h"

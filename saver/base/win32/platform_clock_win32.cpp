@@ -1,4 +1,4 @@
-#include "app/platform_clock.h"
+#include "base/platform_clock.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "app/elapsed_time.h"
+#include "base/elapsed_time.h"
 
 #include <gtest/gtest.h>
 

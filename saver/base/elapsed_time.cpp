@@ -1,6 +1,6 @@
-#include "app/elapsed_time.h"
+#include "base/elapsed_time.h"
 
-#include "app/platform_clock.h"
+#include "base/platform_clock.h"
 
 namespace {
 std::int64_t gFrequency = 0;

@@ -1,9 +1,9 @@
-#include "app/sleep_clock.h"
+#include "base/sleep_clock.h"
 
 #include <chrono>
 #include <thread>
 
-#include "app/elapsed_time.h"
+#include "base/elapsed_time.h"
 
 namespace {
 class SystemClock final : public SleepClock {

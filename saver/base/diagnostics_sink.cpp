@@ -1,4 +1,4 @@
-#include "app/diagnostics_sink.h"
+#include "base/diagnostics_sink.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/diagnostics_sink.h"
+#include "base/diagnostics_sink.h"
 
 namespace {
 // The lines are ASCII format strings with numbers, so widening each byte is

@@ -1,4 +1,4 @@
-#include "persist/log_slider.h"
+#include "base/log_slider.h"
 
 #include <gtest/gtest.h>
 

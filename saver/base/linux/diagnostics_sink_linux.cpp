@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "app/diagnostics_sink.h"
+#include "base/diagnostics_sink.h"
 
 namespace {
 class StandardError final : public DiagnosticsSink {

@@ -1,4 +1,4 @@
-#include "app/short_random.h"
+#include "base/short_random.h"
 
 namespace {
 thread_local std::uint32_t tState = 1;

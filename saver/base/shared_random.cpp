@@ -1,8 +1,8 @@
-#include "app/shared_random.h"
+#include "base/shared_random.h"
 
-#include "app/elapsed_time.h"
-#include "app/platform_clock.h"
-#include "app/short_random.h"
+#include "base/elapsed_time.h"
+#include "base/platform_clock.h"
+#include "base/short_random.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "app/shared_random.h"
+#include "base/shared_random.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
-#include "app/short_random.h"
+#include "base/short_random.h"
 
 TEST(SharedRandom, FirstResultsAfterConstruction) {
   SharedRandom r;
