@@ -54,7 +54,8 @@ struct Frame {
           planes.coverage[i] = edge ? 40 : 255;
         } else {
           const double f = 1 - std::log2(std::log2(zr * zr + zi * zi) / 2);
-          planes.iteration[i] = PackCell(static_cast<std::uint32_t>(n), edge ? kStateFinal : kStateExact);
+          planes.iteration[i] =
+              PackCell(static_cast<std::uint32_t>(n), edge ? kStateFinal : kStateExact);
           planes.smoothing[i] = static_cast<float>(f - std::floor(f));
           planes.shading[i] = static_cast<float>(2000 + (x * 7 + y * 3) % 8000) + 0.25f;
           planes.coverage[i] = edge ? 200 : 255;
@@ -117,7 +118,14 @@ void BM_ColourNormal(benchmark::State& state) {
   for (auto _ : state) ColourFrame(f.display, f.display.frameImage, ColourRequest{});
   UsePool(f, nullptr, 1);
 }
-BENCHMARK(BM_ColourNormal)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(30)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_ColourNormal)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(30)
+    ->ComputeStatistics("min", MinOf);
 
 void BM_ColourFine(benchmark::State& state) {
   Frame& f = TheFrame();
@@ -128,7 +136,14 @@ void BM_ColourFine(benchmark::State& state) {
   f.display.fineColouring = 0;
   UsePool(f, nullptr, 1);
 }
-BENCHMARK(BM_ColourFine)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(30)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_ColourFine)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(30)
+    ->ComputeStatistics("min", MinOf);
 
 // A slow-mode dissolve frame (the slideshow runs): blends over the cached picture.
 void BM_ColourDissolve(benchmark::State& state) {
@@ -145,7 +160,14 @@ void BM_ColourDissolve(benchmark::State& state) {
   f.display.dissolveOn = false;
   UsePool(f, nullptr, 1);
 }
-BENCHMARK(BM_ColourDissolve)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(30)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_ColourDissolve)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(30)
+    ->ComputeStatistics("min", MinOf);
 
 // The normal path written the plain way: one channel at a time, no packing.
 void PlainNormalFrame(Frame& f, const std::uint32_t* table) {
@@ -175,7 +197,9 @@ void PlainNormalFrame(Frame& f, const std::uint32_t* table) {
           tone = sh - static_cast<float>(s);
         }
         v = v + fr;
-        float pos = (v - static_cast<float>(lo)) * (1.0f / (static_cast<float>(range) / static_cast<float>(L - 2))) + 1.0f;
+        float pos = (v - static_cast<float>(lo)) *
+                        (1.0f / (static_cast<float>(range) / static_cast<float>(L - 2))) +
+                    1.0f;
         if (pos > static_cast<float>(L - 1)) pos = static_cast<float>(L - 1);
         if (pos < 0) pos = 0;
         index = std::min(static_cast<int>(pos), L - 1);
@@ -208,6 +232,11 @@ void BM_ColourNormalPlain(benchmark::State& state) {
   const std::uint32_t* table = f.palette.DisplayTable();
   for (auto _ : state) PlainNormalFrame(f, table);
 }
-BENCHMARK(BM_ColourNormalPlain)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(30)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_ColourNormalPlain)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(30)
+    ->ComputeStatistics("min", MinOf);
 
 }  // namespace

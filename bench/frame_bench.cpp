@@ -25,8 +25,8 @@ struct ReferenceView {
   int limit, iterationRange;
 };
 const ReferenceView kV1{"V1 whole", -2.97222222222222232, -1.25, 0.551020408163265363, 1000, 900};
-const ReferenceView kV2{"V2 boundary", -0.743652775888888784, 0.131820903999999989,
-                        137755.102040816302, 5000, 4000};
+const ReferenceView kV2{
+    "V2 boundary", -0.743652775888888784, 0.131820903999999989, 137755.102040816302, 5000, 4000};
 
 // CPU time of the whole process (all threads), in seconds. On a machine
 // shared with other work, wall time depends on the load; CPU time shows the

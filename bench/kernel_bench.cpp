@@ -84,8 +84,8 @@ void Kernel(benchmark::State& state, int code, Set set, KernelMode mode, bool sh
   // Work credited: the plain loop's iterations (count per point).
   SetKernelMode(KernelMode::Scalar);
   SetKernelShortcuts(false);
-  IterateEscapeBatch(ev, p.xs.data(), p.ys.data(), n, p.maxIt, code, false, counts.data(),
-                     nullptr, nullptr, nullptr);
+  IterateEscapeBatch(ev, p.xs.data(), p.ys.data(), n, p.maxIt, code, false, counts.data(), nullptr,
+                     nullptr, nullptr);
   std::int64_t work = 0;
   for (int c : counts) work += c;
   SetKernelMode(mode);

@@ -37,7 +37,16 @@ void BM_PaletteBuildTable(benchmark::State& state) {
   }
   pool.StopAll();
 }
-BENCHMARK(BM_PaletteBuildTable)->Args({0, 1})->Args({0, 2})->Args({1, 1})->Args({1, 2})->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(30)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_PaletteBuildTable)
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(30)
+    ->ComputeStatistics("min", MinOf);
 
 // A gamma drag changes the index warp as well.
 void BM_PaletteGammaRebuild(benchmark::State& state) {
@@ -58,6 +67,11 @@ void BM_PaletteGammaRebuild(benchmark::State& state) {
   }
   pool.StopAll();
 }
-BENCHMARK(BM_PaletteGammaRebuild)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(30)->ComputeStatistics("min", MinOf);
+BENCHMARK(BM_PaletteGammaRebuild)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(30)
+    ->ComputeStatistics("min", MinOf);
 
 }  // namespace

@@ -30,9 +30,7 @@ KernelMode ModeOf(const benchmark::State& state) {
   return state.range(0) == 0 ? KernelMode::Scalar : KernelMode::Auto;
 }
 
-void SetLabel(benchmark::State& state) {
-  state.SetLabel(KernelModeName(ActiveKernelMode()));
-}
+void SetLabel(benchmark::State& state) { state.SetLabel(KernelModeName(ActiveKernelMode())); }
 
 void BM_RandomSearch(benchmark::State& state) {
   static int nextSeed[2] = {1, 1};

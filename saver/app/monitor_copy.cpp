@@ -8,14 +8,17 @@ CropRect MonitorCrop(int monitorWidth, int monitorHeight, int pictureWidth, int 
   }
   // Scaled to the monitor's height, is the picture at most as wide as the
   // monitor? Then the full width is kept and a band of rows cut out.
-  const long long scaledWidth = static_cast<long long>(pictureWidth) * monitorHeight / pictureHeight;
+  const long long scaledWidth =
+      static_cast<long long>(pictureWidth) * monitorHeight / pictureHeight;
   if (scaledWidth <= monitorWidth) {
     crop.width = pictureWidth;
-    crop.height = static_cast<int>(static_cast<long long>(monitorHeight) * pictureWidth / monitorWidth);
+    crop.height =
+        static_cast<int>(static_cast<long long>(monitorHeight) * pictureWidth / monitorWidth);
     crop.y = static_cast<int>(unit * (pictureHeight - crop.height));
   } else {
     crop.height = pictureHeight;
-    crop.width = static_cast<int>(static_cast<long long>(monitorWidth) * pictureHeight / monitorHeight);
+    crop.width =
+        static_cast<int>(static_cast<long long>(monitorWidth) * pictureHeight / monitorHeight);
     crop.x = static_cast<int>(unit * (pictureWidth - crop.width));
   }
   return crop;

@@ -22,10 +22,10 @@ enum class CopyTurn { Turn180, MirrorLeftRight, MirrorTopBottom, None };
 CopyTurn CopyTurnFor(int shortRandom);
 
 // Delays of a monitor window's timer 1 (milliseconds), from ShortRandom draws.
-int MonitorFirstDelay(int shortRandom);             // 2000..3999, at creation
-inline constexpr int kMonitorRetryMs = 1000;         // no finished picture yet
-int MonitorNewPictureDelay(int shortRandom);        // 24000..33999, after a new picture
-int MonitorRepeatDelay(int shortRandom);            // 12000..15999, otherwise
+int MonitorFirstDelay(int shortRandom);       // 2000..3999, at creation
+inline constexpr int kMonitorRetryMs = 1000;  // no finished picture yet
+int MonitorNewPictureDelay(int shortRandom);  // 24000..33999, after a new picture
+int MonitorRepeatDelay(int shortRandom);      // 12000..15999, otherwise
 
 // Every monitor's full rectangle in enumeration order; entry 0 is the
 // monitor the main window covers. Monitors beyond 16 are ignored.

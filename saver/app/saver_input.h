@@ -57,16 +57,16 @@ bool SnapshotKey(int virtualKey, std::uint32_t keyData);
 // What the saver input rule does with a message the main window does not
 // handle itself.
 enum class InputAction {
-  Default,              // default processing
-  CloseThenDefault,     // post WM_CLOSE, then default processing
-  Close,                // post WM_CLOSE
-  ClickClose,           // nudge the cursor away and back, then post WM_CLOSE
-  Swallow,              // result 0, nothing else
+  Default,           // default processing
+  CloseThenDefault,  // post WM_CLOSE, then default processing
+  Close,             // post WM_CLOSE
+  ClickClose,        // nudge the cursor away and back, then post WM_CLOSE
+  Swallow,           // result 0, nothing else
 };
 enum class InputKind {
-  SystemKey,      // WM_SYSKEYDOWN: Alt and the keys pressed with it
-  Character,      // WM_CHAR that the keys of the interactive view do not use
-  ButtonDown,     // left, right or middle button pressed
+  SystemKey,          // WM_SYSKEYDOWN: Alt and the keys pressed with it
+  Character,          // WM_CHAR that the keys of the interactive view do not use
+  ButtonDown,         // left, right or middle button pressed
   ScreenSaveOrClose,  // WM_SYSCOMMAND SC_SCREENSAVE or SC_CLOSE
   Other,
 };

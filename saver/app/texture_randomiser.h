@@ -4,8 +4,8 @@
 
 // What the texture draw depends on besides the texture settings themselves.
 struct TextureDrawInputs {
-  int Function = 0;           // map code of the location being shown
-  int IterationRange = 900;   // the render settings' iteration range
+  int Function = 0;          // map code of the location being shown
+  int IterationRange = 900;  // the render settings' iteration range
 };
 
 // Draws a new lighting and, unless lightingOnly (or texturing is off), a new

@@ -37,8 +37,8 @@ void SharedRandom::SeedLocked(std::int32_t value) {
   // The most negative value negates to itself; Schrage's step handles it
   // without overflow and brings it into range. Negate in unsigned arithmetic
   // so that wrap is defined behaviour.
-  const auto magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
-                                   : static_cast<std::uint32_t>(value);
+  const auto magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   s1_ = StepComponent1(static_cast<std::int32_t>(magnitude));
   s2_ = StepComponent2(8388607);
 }

@@ -6,7 +6,9 @@ inline float RowShare(int row, int height, float shading) {
   return shading - (static_cast<float>(row) / static_cast<float>(height)) * shading;
 }
 
-inline int Channel(std::uint32_t colour, int shift) { return static_cast<int>(colour >> shift & 255); }
+inline int Channel(std::uint32_t colour, int shift) {
+  return static_cast<int>(colour >> shift & 255);
+}
 
 }  // namespace
 

@@ -64,11 +64,11 @@ inline void StorePixel(std::uint32_t& dst, std::uint32_t bgr) { dst = (dst & 0xF
 // Flags fixed for a whole frame; each combination gets its own loop so the
 // per-pixel work carries no tests of settings.
 enum : unsigned {
-  kSmooth = 1,    // "NewSmoothing": add the smoothing fraction
-  kSplit = 2,     // "Texture" or "3DLight": split the shade into light and tone
-  kLight = 4,     // "3DLight": scale by the light level
-  kEnhance = 8,   // "Enhance": reverse the fraction inside each band
-  kDissolve = 16, // blend over the cached picture
+  kSmooth = 1,     // "NewSmoothing": add the smoothing fraction
+  kSplit = 2,      // "Texture" or "3DLight": split the shade into light and tone
+  kLight = 4,      // "3DLight": scale by the light level
+  kEnhance = 8,    // "Enhance": reverse the fraction inside each band
+  kDissolve = 16,  // blend over the cached picture
 };
 
 // Reads of one plane row and the frame constants, copied into locals so
@@ -90,11 +90,16 @@ struct RowInput {
 RowInput MakeRowInput(const FramePlan& p, int y) {
   const std::size_t base =
       static_cast<std::size_t>(p.height - 1 - y) * static_cast<std::size_t>(p.width);
-  return {p.planes->iteration.data() + base, p.planes->smoothing.data() + base,
-          p.planes->shading.data() + base,   p.planes->coverage.data() + base,
-          p.bitmapTable,                     p.blend,
-          p.loF,                             p.posScale,
-          static_cast<float>(p.length - 1),  p.length - 1,
+  return {p.planes->iteration.data() + base,
+          p.planes->smoothing.data() + base,
+          p.planes->shading.data() + base,
+          p.planes->coverage.data() + base,
+          p.bitmapTable,
+          p.blend,
+          p.loF,
+          p.posScale,
+          static_cast<float>(p.length - 1),
+          p.length - 1,
           p.alpha};
 }
 
@@ -194,7 +199,8 @@ void FineRow(const FramePlan& p, int y, std::uint32_t* dst, const std::uint32_t*
       const float pos = Position<kFlags>(in, x, count, lightLevel, tone);
       const int index = std::min(static_cast<int>(pos), in.lastIndex);
       if (index != 0) {
-        const std::uint32_t t = static_cast<std::uint32_t>((pos - static_cast<float>(index)) * 65535.0f);
+        const std::uint32_t t =
+            static_cast<std::uint32_t>((pos - static_cast<float>(index)) * 65535.0f);
         const std::uint32_t a = in.table[index];
         const std::uint32_t b = in.table[index + 1];
         colour.r = Lerp16(a & 255, b & 255, t);
@@ -237,11 +243,13 @@ using NormalRowFn = void (*)(const FramePlan&, int, std::uint32_t*, const std::u
 using FineRowFn = void (*)(const FramePlan&, int, std::uint32_t*, const std::uint32_t*, Carry&);
 
 template <unsigned... kFlags>
-constexpr std::array<NormalRowFn, sizeof...(kFlags)> NormalRows(std::integer_sequence<unsigned, kFlags...>) {
+constexpr std::array<NormalRowFn, sizeof...(kFlags)> NormalRows(
+    std::integer_sequence<unsigned, kFlags...>) {
   return {&NormalRow<kFlags>...};
 }
 template <unsigned... kFlags>
-constexpr std::array<FineRowFn, sizeof...(kFlags)> FineRows(std::integer_sequence<unsigned, kFlags...>) {
+constexpr std::array<FineRowFn, sizeof...(kFlags)> FineRows(
+    std::integer_sequence<unsigned, kFlags...>) {
   return {&FineRow<kFlags>...};
 }
 constexpr auto kNormalRows = NormalRows(std::make_integer_sequence<unsigned, 32>{});
@@ -269,7 +277,8 @@ inline std::uint32_t PreviewPixel(const FramePlan& p, int srcRow, int srcCol, st
   std::uint32_t colour = bg;
   std::uint32_t cov = 255;
   if (state != kStateNotComputed && count != 0) {
-    const float share = static_cast<float>(static_cast<int>(count) - p.lo) / static_cast<float>(p.range);
+    const float share =
+        static_cast<float>(static_cast<int>(count) - p.lo) / static_cast<float>(p.range);
     const float scaled = share * static_cast<float>(p.length - 2);
     int index = (scaled > -1e9f && scaled < 1e9f ? static_cast<int>(scaled) : 0) + 1;
     index = std::clamp(index, 0, p.length - 1);
@@ -436,9 +445,10 @@ bool PrepareFrame(DisplayState& d, ImageBitmap& image, const ColourRequest& requ
       d.dissolveOn = false;
     } else if (d.cachedImage.width == image.width && d.cachedImage.height == image.height) {
       plan.dissolve = true;
-      plan.alpha = d.slideshowState == 0
-                       ? d.dissolveAlpha
-                       : static_cast<int>(std::pow(static_cast<double>(d.dissolveAlpha), 1.5) * 0.0625);
+      plan.alpha =
+          d.slideshowState == 0
+              ? d.dissolveAlpha
+              : static_cast<int>(std::pow(static_cast<double>(d.dissolveAlpha), 1.5) * 0.0625);
       plan.old = &d.cachedImage;
     }
   }
@@ -472,7 +482,9 @@ bool PrepareFrame(DisplayState& d, ImageBitmap& image, const ColourRequest& requ
   plan.zoomY = request.zoomY >= 0 ? request.zoomY : h / 2;
   plan.turnX = turnX >= 0 ? turnX : plan.width / 2;
   plan.turnY = turnY >= 0 ? turnY : h / 2;
-  plan.path = request.scale != 1.0 ? Path::kZoom : request.angle != 0.0 ? Path::kRotate : Path::kNormal;
+  plan.path = request.scale != 1.0   ? Path::kZoom
+              : request.angle != 0.0 ? Path::kRotate
+                                     : Path::kNormal;
   plan.source = nullptr;
   if (plan.path != Path::kNormal) {
     plan.dissolve = false;
@@ -481,8 +493,8 @@ bool PrepareFrame(DisplayState& d, ImageBitmap& image, const ColourRequest& requ
     } else if (d.cacheIsSource && d.cachedImage.Exists()) {
       plan.source = &d.cachedImage;
     }
-    if (plan.source && (plan.source->width != plan.width || plan.source->height != h ||
-                        plan.source == &image)) {
+    if (plan.source &&
+        (plan.source->width != plan.width || plan.source->height != h || plan.source == &image)) {
       plan.source = nullptr;
     }
   }

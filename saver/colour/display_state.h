@@ -33,8 +33,8 @@ enum RefinePhase : int {
 // Progress of the band-distance refinement of a finished frame.
 struct RefineState {
   int state = kRefineNotStarted;
-  int cursor = 0;                // next bitmap row to process
-  std::int64_t delayUntil = 0;   // ms of the elapsed-time line
+  int cursor = 0;               // next bitmap row to process
+  std::int64_t delayUntil = 0;  // ms of the elapsed-time line
 };
 
 // Everything colouring keeps between calls: the three pictures, the measured
@@ -48,11 +48,11 @@ struct DisplayState {
   const ColourSettings* colour = nullptr;
   const RenderSettings* render = nullptr;
   const TextureSettings* texture = nullptr;
-  int limit = 128;                   // Limit of the current location
-  JobRunner* colourPool = nullptr;   // parallel strips; none = colour on the calling thread
-  int stripCount = 1;                // processors counted at start-up
-  JobRunner* renderPool = nullptr;   // runs the refinement jobs
-  int renderJobs = 1;                // worker count set up for rendering
+  int limit = 128;                  // Limit of the current location
+  JobRunner* colourPool = nullptr;  // parallel strips; none = colour on the calling thread
+  int stripCount = 1;               // processors counted at start-up
+  JobRunner* renderPool = nullptr;  // runs the refinement jobs
+  int renderJobs = 1;               // worker count set up for rendering
   TextPainter* textPainter = nullptr;
   ColourHost* host = nullptr;
 
@@ -65,7 +65,7 @@ struct DisplayState {
   ImageBitmap cachedImage;   // old side of a dissolve, source of previews
   ImageBitmap refinedImage;  // result of the refinement pass
 
-  int rangeLow = 0;   // escape-count range the palette spans; 0 = not measured
+  int rangeLow = 0;  // escape-count range the palette spans; 0 = not measured
   int rangeHigh = 0;
   BlendTable blendTable;
   int fineColouring = 0;            // > 0: 16-bit interpolating, dithering path
@@ -73,8 +73,8 @@ struct DisplayState {
   bool dissolveOn = false;
   int dissolveAlpha = 0;
   std::int64_t nextDissolveTime = 0;
-  bool cacheIsSource = false;       // previews read cachedImage, not the planes
-  bool renderRefined = false;       // the renderer's refinement-complete notice
+  bool cacheIsSource = false;  // previews read cachedImage, not the planes
+  bool renderRefined = false;  // the renderer's refinement-complete notice
 
   RefineState refine;
   ScreenText screenText;

@@ -14,8 +14,8 @@ struct ChannelWave {
   double phase;      // (Offset + shift) * Theta + Color
   double power;
   double contrast;
-  double base;       // (Brightness - Contrast / 2) * 256, the low bound
-  double high;       // Contrast * 255 + base
+  double base;  // (Brightness - Contrast / 2) * 256, the low bound
+  double high;  // Contrast * 255 + base
 };
 
 ChannelWave MakeWave(double theta, double colour, double offset, double power, double contrast,

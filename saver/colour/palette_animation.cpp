@@ -10,13 +10,13 @@ void DrawCycleRates(PaletteAnimation& animation, SharedRandom& random, int palet
                     double rotateSpeed) {
   double* rates[3] = {&animation.cycleRateR, &animation.cycleRateG, &animation.cycleRateB};
   for (double* rate : rates) {
-    *rate = (random.NextUnit() * 1.3 + 0.7) * paletteLength / 2200 * rotateSpeed *
-            animation.direction;
+    *rate =
+        (random.NextUnit() * 1.3 + 0.7) * paletteLength / 2200 * rotateSpeed * animation.direction;
   }
 }
 
-AnimationTimer ToggleAnimation(PaletteAnimation& animation, Palette& palette,
-                               SharedRandom& random, double rotateSpeed) {
+AnimationTimer ToggleAnimation(PaletteAnimation& animation, Palette& palette, SharedRandom& random,
+                               double rotateSpeed) {
   animation.animating = !animation.animating;
   if (!animation.animating) {
     palette.StartFade(false, 128);

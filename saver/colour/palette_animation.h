@@ -25,8 +25,8 @@ enum class AnimationTimer { kStop, kStart40ms };
 
 // Switches the animation. Off: completes a running fade at once. On: turns
 // the direction, asks for a new palette on the first tick and draws rates.
-AnimationTimer ToggleAnimation(PaletteAnimation& animation, Palette& palette,
-                               SharedRandom& random, double rotateSpeed);
+AnimationTimer ToggleAnimation(PaletteAnimation& animation, Palette& palette, SharedRandom& random,
+                               double rotateSpeed);
 
 // What one tick needs from the shell.
 class AnimationHost {

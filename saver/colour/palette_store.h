@@ -33,7 +33,8 @@ class MemoryPaletteStore final : public PaletteStore {
   std::uint32_t ReadDword(std::u16string_view subkey, std::u16string_view name,
                           std::uint32_t fallback) override;
   bool WriteDouble(std::u16string_view subkey, std::u16string_view name, double value) override;
-  bool WriteDword(std::u16string_view subkey, std::u16string_view name, std::uint32_t value) override;
+  bool WriteDword(std::u16string_view subkey, std::u16string_view name,
+                  std::uint32_t value) override;
 
   using Key = std::pair<std::u16string, std::u16string>;
   std::map<Key, double> reals;

@@ -45,9 +45,12 @@ void RotatePlanes(PixelBuffers& planes, double angle) {
   const int w = planes.width;
   const int h = planes.height;
   const std::size_t n = Cells(planes);
-  const std::vector<std::uint32_t> iteration(planes.iteration.begin(), planes.iteration.begin() + static_cast<std::ptrdiff_t>(n));
-  const std::vector<float> smoothing(planes.smoothing.begin(), planes.smoothing.begin() + static_cast<std::ptrdiff_t>(n));
-  const std::vector<float> shading(planes.shading.begin(), planes.shading.begin() + static_cast<std::ptrdiff_t>(n));
+  const std::vector<std::uint32_t> iteration(
+      planes.iteration.begin(), planes.iteration.begin() + static_cast<std::ptrdiff_t>(n));
+  const std::vector<float> smoothing(planes.smoothing.begin(),
+                                     planes.smoothing.begin() + static_cast<std::ptrdiff_t>(n));
+  const std::vector<float> shading(planes.shading.begin(),
+                                   planes.shading.begin() + static_cast<std::ptrdiff_t>(n));
   ClearPlanes(planes);
   const double sa = std::sin(angle);
   const double ca = std::cos(angle);
@@ -79,8 +82,10 @@ void ZoomPlanes(PixelBuffers& planes, float x0, float y0, float x1, float y1, bo
   const int w = planes.width;
   const int h = planes.height;
   const std::size_t n = Cells(planes);
-  const std::vector<std::uint32_t> iteration(planes.iteration.begin(), planes.iteration.begin() + static_cast<std::ptrdiff_t>(n));
-  const std::vector<float> shading(planes.shading.begin(), planes.shading.begin() + static_cast<std::ptrdiff_t>(n));
+  const std::vector<std::uint32_t> iteration(
+      planes.iteration.begin(), planes.iteration.begin() + static_cast<std::ptrdiff_t>(n));
+  const std::vector<float> shading(planes.shading.begin(),
+                                   planes.shading.begin() + static_cast<std::ptrdiff_t>(n));
   const float lastRow = static_cast<float>(h - 1);
   if (!zoomIn) {
     ClearPlanes(planes);

@@ -22,9 +22,8 @@ struct Direction {
 };
 
 constexpr Direction kDirections[kTraceDirections] = {
-    {1, 0},     {-1, 0},     {0, -1},     {0, 1},      {-1, -1},  {1, -1},
-    {-1, 1},    {1, 1},      {0.5f, -1},  {1, -0.5f},  {1, 0.5f}, {0.5f, 1},
-    {-0.5f, 1}, {-1, 0.5f},  {-1, -0.5f}, {-0.5f, -1},
+    {1, 0},     {-1, 0},    {0, -1},   {0, 1},    {-1, -1},   {1, -1},    {-1, 1},     {1, 1},
+    {0.5f, -1}, {1, -0.5f}, {1, 0.5f}, {0.5f, 1}, {-0.5f, 1}, {-1, 0.5f}, {-1, -0.5f}, {-0.5f, -1},
 };
 
 inline int TruncInt(float v) {
@@ -115,7 +114,8 @@ void RefineRows(const DisplayState& display, ImageBitmap& image, int firstRow, i
       const std::uint32_t cell = planes->iteration[base + static_cast<std::size_t>(x)];
       const std::uint32_t c = cell & kCountMask;
       std::uint32_t cov = 255;
-      if (UsesCoverage(cell >> 24)) cov = display.blendTable.weight[planes->coverage[base + static_cast<std::size_t>(x)]];
+      if (UsesCoverage(cell >> 24))
+        cov = display.blendTable.weight[planes->coverage[base + static_cast<std::size_t>(x)]];
       int index = 0;
       std::uint32_t t = 0;
       if (c != 0) {
@@ -130,7 +130,8 @@ void RefineRows(const DisplayState& display, ImageBitmap& image, int firstRow, i
               jump = true;
               break;
             }
-            const float span = static_cast<float>(trace.distance) * static_cast<float>(trace.distance - 1);
+            const float span =
+                static_cast<float>(trace.distance) * static_cast<float>(trace.distance - 1);
             sum += static_cast<float>(trace.value) / span;
             weights += 1.0f / span;
           }
@@ -140,7 +141,8 @@ void RefineRows(const DisplayState& display, ImageBitmap& image, int firstRow, i
               const float whole = std::trunc(v);
               const float f = v - whole;
               const float k =
-                  std::sqrt(whole - static_cast<float>(display.rangeLow)) * rangeShare / spread + 1.0f;
+                  std::sqrt(whole - static_cast<float>(display.rangeLow)) * rangeShare / spread +
+                  1.0f;
               v = whole + k - f * k;
             }
           }
@@ -148,7 +150,8 @@ void RefineRows(const DisplayState& display, ImageBitmap& image, int firstRow, i
         const int i0 = TruncInt((v - loF) / scale);
         index = std::clamp(i0 + 1, 0, length - 1);
         t = static_cast<std::uint32_t>(
-                TruncInt((v - (static_cast<float>(i0) * scale + loF)) * 255.0f / scale)) & 255u;
+                TruncInt((v - (static_cast<float>(i0) * scale + loF)) * 255.0f / scale)) &
+            255u;
       }
       std::uint32_t a = index == 0 ? bg : table[index];
       std::uint32_t b = table[index + 1];
@@ -169,8 +172,7 @@ void RefineRows(const DisplayState& display, ImageBitmap& image, int firstRow, i
 bool RefineTick(DisplayState& display, std::int64_t nowMs) {
   if (display.userInteracting || display.zoomTransition || display.render == nullptr ||
       display.render->Smoothing == 0 || display.refine.state >= kRefineComplete ||
-      !display.refinedImage.Exists() || display.slideshowState == 2 ||
-      display.palette == nullptr) {
+      !display.refinedImage.Exists() || display.slideshowState == 2 || display.palette == nullptr) {
     return false;
   }
   RefineState& r = display.refine;

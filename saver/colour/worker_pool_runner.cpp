@@ -25,7 +25,8 @@ int WorkerPoolRunner::ThreadCount() const { return pool_.Count(); }
 void WorkerPoolRunner::RunJobs(Job job, void* context, int jobCount) {
   if (jobCount <= 0) return;
   std::vector<void*> jobs(static_cast<std::size_t>(jobCount));
-  for (int k = 0; k < jobCount; ++k) jobs[static_cast<std::size_t>(k)] = reinterpret_cast<void*>(static_cast<std::intptr_t>(k));
+  for (int k = 0; k < jobCount; ++k)
+    jobs[static_cast<std::size_t>(k)] = reinterpret_cast<void*>(static_cast<std::intptr_t>(k));
   Batch batch{job, context};
   pool_.RunJobs(&RunOne, &batch, jobCount, jobs.data());
 }

@@ -37,9 +37,15 @@ T* Room(std::vector<T>& v, std::size_t n) {
 
 void RunLoop(const escape_lanes::Job& job) {
   switch (ActiveKernelMode()) {
-    case KernelMode::Avx512: escape_lanes::RunAvx512(job); break;
-    case KernelMode::Avx2: escape_lanes::RunAvx2(job); break;
-    default: escape_lanes::RunScalar(job); break;
+    case KernelMode::Avx512:
+      escape_lanes::RunAvx512(job);
+      break;
+    case KernelMode::Avx2:
+      escape_lanes::RunAvx2(job);
+      break;
+    default:
+      escape_lanes::RunScalar(job);
+      break;
   }
 }
 
@@ -117,8 +123,7 @@ void IterateInto(const EscapeEvaluator& ev, const double* xs, const double* ys, 
   // The extra iteration of escaped orbits, then their logarithms.
   for (int i = 0; i < n; ++i) {
     if (counts[i] >= maxIt) continue;
-    ApplyEscapeMap(mapCode, zre[i], zim[i], julia ? ev.juliaRe : xs[i],
-                   julia ? ev.juliaIm : ys[i]);
+    ApplyEscapeMap(mapCode, zre[i], zim[i], julia ? ev.juliaRe : xs[i], julia ? ev.juliaIm : ys[i]);
   }
   if (fracs != nullptr) {
     for (int i = 0; i < n; ++i)
@@ -128,9 +133,9 @@ void IterateInto(const EscapeEvaluator& ev, const double* xs, const double* ys, 
 
 }  // namespace
 
-void IterateEscapeBatch(const EscapeEvaluator& evaluator, const double* xs, const double* ys,
-                        int n, int maxIt, int code, bool julia, int* counts, double* fracs,
-                        double* zres, double* zims) {
+void IterateEscapeBatch(const EscapeEvaluator& evaluator, const double* xs, const double* ys, int n,
+                        int maxIt, int code, bool julia, int* counts, double* fracs, double* zres,
+                        double* zims) {
   if (n <= 0) return;
   if (maxIt <= 0) maxIt = kDefaultIterationLimit;
   Scratch& s = ThreadScratch();
@@ -142,9 +147,9 @@ void IterateEscapeBatch(const EscapeEvaluator& evaluator, const double* xs, cons
   IterateInto(evaluator, xs, ys, n, maxIt, code, julia, insideZ, counts, fracs, zres, zims);
 }
 
-void EvaluatePointBatch(const EscapeEvaluator& evaluator, const double* xs, const double* ys,
-                        int n, int maxIt, int code, bool julia, Complex2 colStep,
-                        Complex2 rowStep, int* counts, float* fracs, float* shades) {
+void EvaluatePointBatch(const EscapeEvaluator& evaluator, const double* xs, const double* ys, int n,
+                        int maxIt, int code, bool julia, Complex2 colStep, Complex2 rowStep,
+                        int* counts, float* fracs, float* shades) {
   if (n <= 0) return;
   if (maxIt <= 0) maxIt = kDefaultIterationLimit;
   Scratch& s = ThreadScratch();

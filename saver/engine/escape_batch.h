@@ -20,15 +20,15 @@
 // smoothing fraction (0 when not escaped), zres[i]/zims[i] the last z (after
 // the extra iteration when escaped). Any output pointer may be null; without
 // fracs no logarithms are taken. Code 100 is evaluated point by point.
-void IterateEscapeBatch(const EscapeEvaluator& evaluator, const double* xs, const double* ys,
-                        int n, int maxIt, int code, bool julia, int* counts, double* fracs,
-                        double* zres, double* zims);
+void IterateEscapeBatch(const EscapeEvaluator& evaluator, const double* xs, const double* ys, int n,
+                        int maxIt, int code, bool julia, int* counts, double* fracs, double* zres,
+                        double* zims);
 
 // For each i < n, what EvaluatePoint (evaluator, xs[i], ys[i], maxIt, code,
 // julia, &fracs[i], &shades[i], colStep, rowStep) gives: counts[i], and the
 // float fraction and shade. fracs and shades may be null (as in
 // EvaluatePoint: no frac means shade -1). When the shade needs the half-step
 // neighbours of escaped points, they are evaluated through the batch path too.
-void EvaluatePointBatch(const EscapeEvaluator& evaluator, const double* xs, const double* ys,
-                        int n, int maxIt, int code, bool julia, Complex2 colStep,
-                        Complex2 rowStep, int* counts, float* fracs, float* shades);
+void EvaluatePointBatch(const EscapeEvaluator& evaluator, const double* xs, const double* ys, int n,
+                        int maxIt, int code, bool julia, Complex2 colStep, Complex2 rowStep,
+                        int* counts, float* fracs, float* shades);

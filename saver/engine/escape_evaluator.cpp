@@ -59,8 +59,8 @@ const DegreeLogs& DegreeLogsFor(const EscapeEvaluator& evaluator, int code) {
   if (cached != nullptr && cached->code == code) return *cached;
   const DegreeTable& t = Degrees();
   const DegreeLogs* entry = code == kCircleTrapFunction ? &t.trap
-                            : (code >= 0 && code < 8)    ? &t.maps[static_cast<std::size_t>(code)]
-                                                         : &t.maps[0];
+                            : (code >= 0 && code < 8)   ? &t.maps[static_cast<std::size_t>(code)]
+                                                        : &t.maps[0];
   evaluator.degree.store(entry, std::memory_order_release);
   return *entry;
 }
@@ -70,11 +70,9 @@ double EscapeFraction(double x, double y, const DegreeLogs& logs) {
          logs.ln2OverLnDegree;
 }
 
-int ContinueEscapeLoop(int code, double& x, double& y, double cx, double cy, int count,
-                       int maxIt) {
-  return escape_maps::DispatchMap(code, [&](auto map) {
-    return LoopFrom<decltype(map)::value>(x, y, cx, cy, count, maxIt);
-  });
+int ContinueEscapeLoop(int code, double& x, double& y, double cx, double cy, int count, int maxIt) {
+  return escape_maps::DispatchMap(
+      code, [&](auto map) { return LoopFrom<decltype(map)::value>(x, y, cx, cy, count, maxIt); });
 }
 
 int EscapeLoop(int code, double& x, double& y, double cx, double cy, int maxIt) {
@@ -82,8 +80,7 @@ int EscapeLoop(int code, double& x, double& y, double cx, double cy, int maxIt) 
 }
 
 void ApplyEscapeMap(int code, double& x, double& y, double cx, double cy) {
-  escape_maps::DispatchMap(
-      code, [&](auto map) { ApplyOnce<decltype(map)::value>(x, y, cx, cy); });
+  escape_maps::DispatchMap(code, [&](auto map) { ApplyOnce<decltype(map)::value>(x, y, cx, cy); });
 }
 
 int TrapLoop(double& x, double& y, double cx, double cy, int maxIt, double& dist) {

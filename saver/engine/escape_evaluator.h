@@ -43,8 +43,8 @@ struct EscapeEvaluator {
 
 // Kernel constants.
 inline constexpr double kEscapeRadiusSquared = 400.0;  // strict: |z|^2 = 400 has not escaped
-inline constexpr int kDefaultIterationLimit = 256;      // what a limit of 0 means
-inline constexpr double kTrapRadius = 0.15;             // circle trap of code 100, centre 0
+inline constexpr int kDefaultIterationLimit = 256;     // what a limit of 0 means
+inline constexpr double kTrapRadius = 0.15;            // circle trap of code 100, centre 0
 inline constexpr double kTrapFarLimit = 100.0;
 
 // ln(ln(400)), computed once at start-up.
@@ -66,8 +66,7 @@ double EscapeFraction(double x, double y, const DegreeLogs& logs);
 // Code 100 iterates z^2 + c against the circle trap instead; its count < maxIt
 // means trapped and its fraction is the distance from the trap centre / 0.15.
 int IterateEscape(const EscapeEvaluator& evaluator, double x, double y, int maxIt, int code,
-                  bool julia, double* frac = nullptr, double* zre = nullptr,
-                  double* zim = nullptr);
+                  bool julia, double* frac = nullptr, double* zre = nullptr, double* zim = nullptr);
 
 // The escape loop alone, for map codes 0..7 (others as 0): from z = (x, y)
 // and c = (cx, cy), iterate while |z|^2 <= 400 and count < maxIt. Returns the
@@ -76,8 +75,7 @@ int EscapeLoop(int code, double& x, double& y, double cx, double cy, int maxIt);
 
 // Continues an escape loop that has already made `count` iterations (the
 // same loop as EscapeLoop, which starts it at 0).
-int ContinueEscapeLoop(int code, double& x, double& y, double cx, double cy, int count,
-                       int maxIt);
+int ContinueEscapeLoop(int code, double& x, double& y, double cx, double cy, int count, int maxIt);
 
 // One application of the map of `code` (0..7, others as 0) without any test:
 // the extra iteration taken after an escape.

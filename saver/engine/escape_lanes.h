@@ -36,7 +36,7 @@ struct Job {
   bool julia = false;
   double cre = 0.0;  // Julia constant
   double cim = 0.0;
-  int maxIt = 1;  // > 0
+  int maxIt = 1;             // > 0
   bool periodicity = false;  // stop orbits that repeat bit for bit (z stays exact)
   int* counts = nullptr;     // outputs, n each
   double* zre = nullptr;

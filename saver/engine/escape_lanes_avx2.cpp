@@ -37,10 +37,9 @@ struct Avx2 {
   static bool Any(Mask m) { return _mm256_movemask_pd(m) != 0; }
   static std::uint32_t Bits(Mask m) { return static_cast<std::uint32_t>(_mm256_movemask_pd(m)); }
   static Mask MaskOf(std::uint32_t bits) {
-    return _mm256_castsi256_pd(_mm256_set_epi64x(-static_cast<long long>((bits >> 3) & 1u),
-                                                 -static_cast<long long>((bits >> 2) & 1u),
-                                                 -static_cast<long long>((bits >> 1) & 1u),
-                                                 -static_cast<long long>(bits & 1u)));
+    return _mm256_castsi256_pd(_mm256_set_epi64x(
+        -static_cast<long long>((bits >> 3) & 1u), -static_cast<long long>((bits >> 2) & 1u),
+        -static_cast<long long>((bits >> 1) & 1u), -static_cast<long long>(bits & 1u)));
   }
   static constexpr bool kVectorRefill = false;
 };

@@ -59,14 +59,14 @@ struct Avx512 {
     y = _mm512_mask_expandloadu_pd(y, kf, job.ys + next);
     x = _mm512_mask_mov_pd(x, ki, _mm512_setzero_pd());
     y = _mm512_mask_mov_pd(y, ki, _mm512_setzero_pd());
-    const __m512i order = _mm512_add_epi64(_mm512_set1_epi64(next),
-                                           _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0));
+    const __m512i order =
+        _mm512_add_epi64(_mm512_set1_epi64(next), _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0));
     __m512i index = _mm512_mask_expand_epi64(_mm512_loadu_si512(idx), kf, order);
     index = _mm512_mask_mov_epi64(index, ki, _mm512_set1_epi64(-1));
     _mm512_storeu_si512(idx, index);
-    _mm512_storeu_si512(start, _mm512_mask_mov_epi64(_mm512_loadu_si512(start),
-                                                     static_cast<Mask>(fill | idle),
-                                                     _mm512_set1_epi64(iter)));
+    _mm512_storeu_si512(
+        start, _mm512_mask_mov_epi64(_mm512_loadu_si512(start), static_cast<Mask>(fill | idle),
+                                     _mm512_set1_epi64(iter)));
   }
   static V Blend(V a, V b, std::uint32_t m) {
     return _mm512_mask_mov_pd(a, static_cast<Mask>(m), b);

@@ -93,9 +93,8 @@ inline void FinishSlot(S& st, int s, const Job& job) {
 // is a compile-time constant, so the vector arrays below live in registers.
 template <int N, class F>
 [[gnu::always_inline]] inline void Unroll(F&& f) {
-  [&]<int... I>(std::integer_sequence<int, I...>) {
-    (f(std::integral_constant<int, I>{}), ...);
-  }(std::make_integer_sequence<int, N>{});
+  [&]<int... I>(std::integer_sequence<int, I...>) { (f(std::integral_constant<int, I>{}), ...); }
+  (std::make_integer_sequence<int, N>{});
 }
 
 template <class Isa, int Code, bool Julia, int U, class S>
@@ -109,28 +108,28 @@ void RunVectors(S& st, const Job& job) {
 
   V x[U], y[U], xx[U], yy[U], cx[U], cy[U];
   Mask act[U];
-#define KIV_LOAD(u)                             \
-  do {                                          \
-    x[u] = Isa::Load(st.x + (u) * W);           \
-    y[u] = Isa::Load(st.y + (u) * W);           \
-    xx[u] = x[u] * x[u];                        \
-    yy[u] = y[u] * y[u];                        \
-    if constexpr (Julia) {                      \
-      cx[u] = Isa::Set1(job.cre);               \
-      cy[u] = Isa::Set1(job.cim);               \
-    } else {                                    \
-      cx[u] = Isa::Load(st.cx + (u) * W);       \
-      cy[u] = Isa::Load(st.cy + (u) * W);       \
-    }                                           \
+#define KIV_LOAD(u)                     \
+  do {                                  \
+    x[u] = Isa::Load(st.x + (u)*W);     \
+    y[u] = Isa::Load(st.y + (u)*W);     \
+    xx[u] = x[u] * x[u];                \
+    yy[u] = y[u] * y[u];                \
+    if constexpr (Julia) {              \
+      cx[u] = Isa::Set1(job.cre);       \
+      cy[u] = Isa::Set1(job.cim);       \
+    } else {                            \
+      cx[u] = Isa::Load(st.cx + (u)*W); \
+      cy[u] = Isa::Load(st.cy + (u)*W); \
+    }                                   \
   } while (false)
-#define KIV_STORE(u)                            \
-  do {                                          \
-    Isa::Store(st.x + (u) * W, x[u]);           \
-    Isa::Store(st.y + (u) * W, y[u]);           \
-    if constexpr (!Julia) {                     \
-      Isa::Store(st.cx + (u) * W, cx[u]);       \
-      Isa::Store(st.cy + (u) * W, cy[u]);       \
-    }                                           \
+#define KIV_STORE(u)                    \
+  do {                                  \
+    Isa::Store(st.x + (u)*W, x[u]);     \
+    Isa::Store(st.y + (u)*W, y[u]);     \
+    if constexpr (!Julia) {             \
+      Isa::Store(st.cx + (u)*W, cx[u]); \
+      Isa::Store(st.cy + (u)*W, cy[u]); \
+    }                                   \
   } while (false)
 
   std::uint32_t active = 0;
@@ -190,9 +189,9 @@ void RunVectors(S& st, const Job& job) {
       std::uint32_t periodic = 0;
       Unroll<U>([&](auto uc) {
         constexpr int u = decltype(uc)::value;
-        periodic |= Isa::Bits(Isa::Same(x[u], Isa::Load(st.sx + u * W), y[u],
-                                        Isa::Load(st.sy + u * W)))
-                    << (u * W);
+        periodic |=
+            Isa::Bits(Isa::Same(x[u], Isa::Load(st.sx + u * W), y[u], Isa::Load(st.sy + u * W)))
+            << (u * W);
       });
       periodic &= active & ~escaped;
       st.nextCheck += kCheckEvery;
@@ -307,8 +306,12 @@ void RunPoints(const Job& job) {
   int u = UMax;
   for (;;) {
     switch (u) {
-      case 1: RunVectors<Isa, Code, Julia, 1>(st, job); break;
-      case 2: RunVectors<Isa, Code, Julia, 2>(st, job); break;
+      case 1:
+        RunVectors<Isa, Code, Julia, 1>(st, job);
+        break;
+      case 2:
+        RunVectors<Isa, Code, Julia, 2>(st, job);
+        break;
       case 3:
         if constexpr (UMax >= 3) RunVectors<Isa, Code, Julia, 3>(st, job);
         break;

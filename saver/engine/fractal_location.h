@@ -6,7 +6,7 @@
 // iterations count as inside. Field names are the keys under which the
 // registry and location files store them.
 struct FractalLocation {
-  double AValue = -2.0;  // real part of the point at pixel (0, 0)
+  double AValue = -2.0;   // real part of the point at pixel (0, 0)
   double BValue = -1.15;  // imaginary part of the point at pixel (0, 0)
   double Zoom = 2.3;      // plane distance spanned by ReferenceHeight pixels
   double Rotate = 0.0;    // radians, about pixel (0, 0)
@@ -14,8 +14,8 @@ struct FractalLocation {
   bool Julia = false;
   double xJulia = 0.0;
   double yJulia = 0.0;
-  int Limit = 128;        // iteration limit, adapted while rendering
-  int DDouble = 0;        // precision flag; always 0
+  int Limit = 128;  // iteration limit, adapted while rendering
+  int DDouble = 0;  // precision flag; always 0
 
   bool operator==(const FractalLocation&) const = default;
 };

@@ -40,14 +40,14 @@ inline int ExpectedIterations(std::uint32_t cell, int limit) {
 // state changed after the look-ahead). Results are those of EvaluatePoint for
 // that cell, so the planes are the same as with one evaluation per visit.
 struct FrameRenderer::BandScratch {
-  PointBatch ahead;              // kernel results for cells ahead on the row
-  std::vector<int> aheadX;       // their columns, increasing
+  PointBatch ahead;         // kernel results for cells ahead on the row
+  std::vector<int> aheadX;  // their columns, increasing
   int aheadNext = 0;
-  PointBatch aheadSamples;       // uniform supersampling ahead (textured AA pass)
+  PointBatch aheadSamples;  // uniform supersampling ahead (textured AA pass)
   std::vector<int> sampleX;
   std::vector<SupersampledPixel> samples;
   int sampleNext = 0;
-  PointBatch work;               // interior boxes and edge supersampling
+  PointBatch work;  // interior boxes and edge supersampling
 
   void Forget() {
     ahead.Clear();
@@ -331,11 +331,10 @@ void FrameRenderer::RenderBand(BandJob& job) {
         if (!needsKernel(cell) && !exact) continue;
         if (cx != from && exact && before >= 0 && std::abs(before - count) >= aaLevel) continue;
         scratch.sampleX.push_back(cx);
-        AddSupersampleGrid(scratch.aheadSamples, textureLevel, view.Point(cx, y),
-                           view.steps.column, view.steps.row, ExpectedIterations(cell, limit));
+        AddSupersampleGrid(scratch.aheadSamples, textureLevel, view.Point(cx, y), view.steps.column,
+                           view.steps.row, ExpectedIterations(cell, limit));
       }
-      const SubSampleSteps sub =
-          SupersampleSteps(textureLevel, view.steps.column, view.steps.row);
+      const SubSampleSteps sub = SupersampleSteps(textureLevel, view.steps.column, view.steps.row);
       scratch.aheadSamples.Evaluate(view, limit, sub.column, sub.row);
       const int per = textureLevel * textureLevel;
       for (std::size_t i = 0; i < scratch.sampleX.size(); ++i) {
@@ -420,16 +419,14 @@ void FrameRenderer::RenderBand(BandJob& job) {
                                    view.steps.column, view.steps.row,
                                    ExpectedIterations(near, limit));
               }
-              AddSupersampleGrid(batch, level, view.Point(x, y), view.steps.column,
-                                 view.steps.row, count);
-              const SubSampleSteps sub =
-                  SupersampleSteps(level, view.steps.column, view.steps.row);
+              AddSupersampleGrid(batch, level, view.Point(x, y), view.steps.column, view.steps.row,
+                                 count);
+              const SubSampleSteps sub = SupersampleSteps(level, view.steps.column, view.steps.row);
               batch.Evaluate(view, limit, sub.column, sub.row);
               const int per = level * level;
               for (int i = 0; i < count5; ++i) {
                 const SupersampledPixel p = ReduceSupersample(view, batch, i * per, level);
-                const std::uint32_t c =
-                    p.count >= limit ? 0u : static_cast<std::uint32_t>(p.count);
+                const std::uint32_t c = p.count >= limit ? 0u : static_cast<std::uint32_t>(p.count);
                 StoreResult(planes, around[i].x, around[i].y, PackCell(c, kStateFinal), p.frac,
                             p.shade, p.coverage);
               }
@@ -507,8 +504,7 @@ void FrameRenderer::RenderBand(BandJob& job) {
           // Spread the anchor over its block (the anchor itself excluded).
           const int xe = std::min(x + n, W);
           const int ye = std::min(y + n, H);
-          const bool overwriteOthers =
-              stored != CellCount(cell) && (state & kStateStale) == 0;
+          const bool overwriteOthers = stored != CellCount(cell) && (state & kStateStale) == 0;
           const std::uint8_t blockState = n <= 4 ? kStateFineEstimate : kStateCoarseEstimate;
           const std::uint32_t value = PackCell(stored, blockState);
           for (int by = y; by < ye; ++by) {
@@ -647,8 +643,7 @@ bool FrameRenderer::SampleCountRange(int& lowest, int& highest) {
 }
 
 int FrameRenderer::ChooseLimit(int lowest, int range, double zoom) {
-  return ::ChooseLimit(lastLowest_, lowest, range, zoom, location_.Julia,
-                       settings_.MaxIterations);
+  return ::ChooseLimit(lastLowest_, lowest, range, zoom, location_.Julia, settings_.MaxIterations);
 }
 
 void FrameRenderer::RetirePixels(int oldLimit, int newLimit) {

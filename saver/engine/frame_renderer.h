@@ -37,8 +37,7 @@ class FrameRenderer {
 
   // bandCount is clamped to 2..32. The references must outlive the renderer.
   FrameRenderer(FractalLocation& location, double referenceHeight, const RenderSettings& settings,
-                const TextureSettings& texture, WorkerPool& pool, RenderHost& host,
-                int bandCount);
+                const TextureSettings& texture, WorkerPool& pool, RenderHost& host, int bandCount);
   ~FrameRenderer();
   FrameRenderer(const FrameRenderer&) = delete;
   FrameRenderer& operator=(const FrameRenderer&) = delete;

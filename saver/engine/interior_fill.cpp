@@ -20,8 +20,7 @@ struct BorderCell {
 // Checks the cells in order: an exact cell keeps its stored count, any other
 // is evaluated and stored as exact. Returns false at the first cell whose
 // count is not inside; cells after it are not stored.
-bool BorderIsInside(const FrameView& view, PointBatch& scratch, const BorderCell* cells,
-                    int n) {
+bool BorderIsInside(const FrameView& view, PointBatch& scratch, const BorderCell* cells, int n) {
   PixelBuffers& planes = *view.planes;
   int pending[kBorderChunk];
   for (int start = 0; start < n;) {

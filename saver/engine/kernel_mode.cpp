@@ -17,9 +17,12 @@ KernelMode RequestedKernelMode() { return g_requested.load(std::memory_order_rel
 
 bool KernelModeAvailable(KernelMode mode) {
   switch (mode) {
-    case KernelMode::Avx512: return escape_lanes::Avx512Supported();
-    case KernelMode::Avx2: return escape_lanes::Avx2Supported();
-    default: return true;
+    case KernelMode::Avx512:
+      return escape_lanes::Avx512Supported();
+    case KernelMode::Avx2:
+      return escape_lanes::Avx2Supported();
+    default:
+      return true;
   }
 }
 
@@ -34,10 +37,14 @@ KernelMode ActiveKernelMode() {
 
 const char* KernelModeName(KernelMode mode) {
   switch (mode) {
-    case KernelMode::Auto: return "auto";
-    case KernelMode::Scalar: return "scalar";
-    case KernelMode::Avx2: return "avx2";
-    case KernelMode::Avx512: return "avx512";
+    case KernelMode::Auto:
+      return "auto";
+    case KernelMode::Scalar:
+      return "scalar";
+    case KernelMode::Avx2:
+      return "avx2";
+    case KernelMode::Avx512:
+      return "avx512";
   }
   return "?";
 }

@@ -64,7 +64,8 @@ int ChooseLimit(int& lastLowest, int lowest, int range, double zoom, bool julia,
     const double zoomTerm = std::min(300.0 / std::pow(zoom, 0.65), 15728640.0);
     range = std::min(range, static_cast<int>(zoomTerm));
   }
-  return static_cast<int>(std::min<long long>(maxIterations, static_cast<long long>(lowest) + range));
+  return static_cast<int>(
+      std::min<long long>(maxIterations, static_cast<long long>(lowest) + range));
 }
 
 void RetirePixels(PixelBuffers& planes, int oldLimit, int newLimit) {

@@ -15,8 +15,7 @@ bool SampleCountRange(const FrameView& view, ShadeStatistics& statistics, Render
 // The iteration limit for a view: the lowest count plus the range, the range
 // capped by a zoom term in the Mandelbrot form, never above MaxIterations.
 // lowest = -1 reuses lastLowest; the value used is remembered there.
-int ChooseLimit(int& lastLowest, int lowest, int range, double zoom, bool julia,
-                int maxIterations);
+int ChooseLimit(int& lastLowest, int lowest, int range, double zoom, bool julia, int maxIterations);
 
 // Sends back for recomputation the cells whose result can change when the
 // limit goes from oldLimit to newLimit.

@@ -4,12 +4,12 @@
 
 // State byte kept in the top 8 bits of an iteration cell.
 enum PixelState : std::uint8_t {
-  kStateExact = 0x01,         // computed at this cell, not yet checked for antialiasing
-  kStateChecked = 0x04,       // checked by the antialiasing pass, no supersampling needed
-  kStateFinal = 0x08,         // supersampled, or filled as inside by the interior fill
-  kStateFineEstimate = 0x10,  // copied from the anchor of a block of side <= 4
+  kStateExact = 0x01,           // computed at this cell, not yet checked for antialiasing
+  kStateChecked = 0x04,         // checked by the antialiasing pass, no supersampling needed
+  kStateFinal = 0x08,           // supersampled, or filled as inside by the interior fill
+  kStateFineEstimate = 0x10,    // copied from the anchor of a block of side <= 4
   kStateCoarseEstimate = 0x20,  // copied from a block of side > 4, or a coarse anchor
-  kStateStale = 0x40,         // antialiased under a lower iteration limit
+  kStateStale = 0x40,           // antialiased under a lower iteration limit
   kStateNotComputed = 0xFF,
 };
 

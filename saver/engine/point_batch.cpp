@@ -32,9 +32,8 @@ void PointBatch::Evaluate(const FrameView& view, int maxIt, Complex2 colStep, Co
     EvaluateLongestFirst(view, maxIt, colStep, rowStep);
     return;
   }
-  EvaluatePointBatch(*view.evaluator, xs_.data(), ys_.data(), size_, maxIt, view.code,
-                     view.julia, colStep, rowStep, counts_.data(), fracs_.data(),
-                     shades_.data());
+  EvaluatePointBatch(*view.evaluator, xs_.data(), ys_.data(), size_, maxIt, view.code, view.julia,
+                     colStep, rowStep, counts_.data(), fracs_.data(), shades_.data());
 }
 
 void PointBatch::EvaluateLongestFirst(const FrameView& view, int maxIt, Complex2 colStep,
@@ -54,9 +53,9 @@ void PointBatch::EvaluateLongestFirst(const FrameView& view, int maxIt, Complex2
     sortedXs_[at] = xs_[i];
     sortedYs_[at] = ys_[i];
   }
-  EvaluatePointBatch(*view.evaluator, sortedXs_.data(), sortedYs_.data(), size_, maxIt,
-                     view.code, view.julia, colStep, rowStep, sortedCounts_.data(),
-                     sortedFracs_.data(), sortedShades_.data());
+  EvaluatePointBatch(*view.evaluator, sortedXs_.data(), sortedYs_.data(), size_, maxIt, view.code,
+                     view.julia, colStep, rowStep, sortedCounts_.data(), sortedFracs_.data(),
+                     sortedShades_.data());
   for (int at = 0; at < size_; ++at) {
     const int i = order_[at];
     counts_[i] = sortedCounts_[at];

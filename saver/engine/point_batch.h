@@ -33,8 +33,7 @@ class PointBatch {
 
  private:
   void Grow();
-  void EvaluateLongestFirst(const FrameView& view, int maxIt, Complex2 colStep,
-                            Complex2 rowStep);
+  void EvaluateLongestFirst(const FrameView& view, int maxIt, Complex2 colStep, Complex2 rowStep);
 
   int size_ = 0;
   int maxHint_ = 0;

@@ -29,10 +29,10 @@ int EvaluatePoint(const EscapeEvaluator& evaluator, double x, double y, int maxI
         EscapeSample col, row;
         const Complex2 pc = ColumnNeighbour(x, y, colStep);
         const Complex2 pr = RowNeighbour(x, y, rowStep);
-        col.count = IterateEscape(evaluator, pc.re, pc.im, maxIt, code, julia, &col.frac,
-                                  &col.zre, &col.zim);
-        row.count = IterateEscape(evaluator, pr.re, pr.im, maxIt, code, julia, &row.frac,
-                                  &row.zre, &row.zim);
+        col.count = IterateEscape(evaluator, pc.re, pc.im, maxIt, code, julia, &col.frac, &col.zre,
+                                  &col.zim);
+        row.count = IterateEscape(evaluator, pr.re, pr.im, maxIt, code, julia, &row.frac, &row.zre,
+                                  &row.zim);
         *shade = ShadeEscapedPoint(evaluator, point, &col, &row, f);
       } else {
         *shade = ShadeEscapedPoint(evaluator, point, nullptr, nullptr, f);

@@ -9,9 +9,9 @@ class RenderHost {
   virtual ~RenderHost() = default;
 
   // State the renderer reads from the interactive view and the slideshow.
-  virtual bool SlideshowRunning() { return false; }        // smaller batches
-  virtual bool DragInProgress() { return false; }          // any mouse drag
-  virtual bool PanDragInProgress() { return false; }       // the pan drag itself
+  virtual bool SlideshowRunning() { return false; }         // smaller batches
+  virtual bool DragInProgress() { return false; }           // any mouse drag
+  virtual bool PanDragInProgress() { return false; }        // the pan drag itself
   virtual bool PictureChangeInProgress() { return false; }  // slideshow moving on
   virtual bool ShuttingDown() { return false; }
 

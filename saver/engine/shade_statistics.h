@@ -25,9 +25,7 @@ struct ShadeStatistics {
 
   double MaxRawLight() const { return maxRawLight.load(std::memory_order_relaxed); }
   double LightNormaliser() const { return lightNormaliser.load(std::memory_order_relaxed); }
-  void SetLightNormaliser(double value) {
-    lightNormaliser.store(value, std::memory_order_relaxed);
-  }
+  void SetLightNormaliser(double value) { lightNormaliser.store(value, std::memory_order_relaxed); }
 
   // The normaliser the sampling of the iteration range sets: 1 / the maximum
   // raw light so far, or 1 when nothing has been lit (a frame without light,

@@ -23,8 +23,9 @@ void AddSupersampleGrid(PointBatch& batch, int n, Complex2 point, Complex2 colSt
   const double oim = n > 2 ? point.im - half * widenCol.im - half * widenRow.im : point.im;
   for (int k = 0; k < n; ++k) {
     for (int i = 0; i < n; ++i) {
-      batch.Add({ore + i * sub.column.re + k * sub.row.re, oim + i * sub.column.im + k * sub.row.im},
-                expected);
+      batch.Add(
+          {ore + i * sub.column.re + k * sub.row.re, oim + i * sub.column.im + k * sub.row.im},
+          expected);
     }
   }
 }

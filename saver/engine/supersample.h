@@ -6,10 +6,10 @@
 
 // One supersampled pixel: the average of an n x n grid of sub-samples.
 struct SupersampledPixel {
-  int count = 0;                  // trunc of the mean escape value (Limit when all inside)
-  float frac = 0.0f;              // the mean's fraction
-  float shade = 0.0f;             // mean light level raised towards the brightest, mean tone
-  std::uint8_t coverage = 0;      // share of escaped sub-samples, 0..255
+  int count = 0;              // trunc of the mean escape value (Limit when all inside)
+  float frac = 0.0f;          // the mean's fraction
+  float shade = 0.0f;         // mean light level raised towards the brightest, mean tone
+  std::uint8_t coverage = 0;  // share of escaped sub-samples, 0..255
 };
 
 // Sub-sample spacing of level n: the pixel steps / n, widened by

@@ -22,8 +22,7 @@ struct Vec3 {
 // at deep zooms the components are products of tiny steps whose squares
 // would underflow in single precision.
 Vec3 Normalised(Vec3 v) {
-  const double length = std::sqrt(static_cast<double>(v.x) * v.x +
-                                  static_cast<double>(v.y) * v.y +
+  const double length = std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y +
                                   static_cast<double>(v.z) * v.z);
   if (length == 0.0) return v;
   const double inverse = 1.0 / length;
@@ -106,7 +105,8 @@ float Shade(const ShadeContext& context, ShadeStatistics& statistics, const Shad
   if (e < 0.05f) e = 0.05f;
 
   TextureSample texture{0.0f, 1.0f};
-  if (s.Texture) texture = TextureShape(context, a, static_cast<float>(point.frac), point.zx, point.zy);
+  if (s.Texture)
+    texture = TextureShape(context, a, static_cast<float>(point.frac), point.zx, point.zy);
   float T = texture.T;
 
   float shadow = s.Shadow;
@@ -117,7 +117,8 @@ float Shade(const ShadeContext& context, ShadeStatistics& statistics, const Shad
     shadow = 0.0f;
   }
 
-  const float c = std::pow(1.0f - depth, s.ContrastPow) * (s.ContrastHi - s.ContrastLo) + s.ContrastLo;
+  const float c =
+      std::pow(1.0f - depth, s.ContrastPow) * (s.ContrastHi - s.ContrastLo) + s.ContrastLo;
   float t = 1.0f - c * std::pow(T, e);
   // Written so that a NaN (from a non-finite height) lands on the low bound.
   t = t > 0.0f ? (t < 0.999f ? t : 0.999f) : 0.0f;

@@ -14,8 +14,8 @@ float ShadeWithScalarNeighbours(const EscapeEvaluator& evaluator, SurfaceShading
                                             julia, &neighbours.column.frac);
     neighbours.row.x = row.re;
     neighbours.row.y = row.im;
-    neighbours.row.count = IterateEscape(evaluator, row.re, row.im, point.maxIt, code, julia,
-                                         &neighbours.row.frac);
+    neighbours.row.count =
+        IterateEscape(evaluator, row.re, row.im, point.maxIt, code, julia, &neighbours.row.frac);
   }
   return Shade(shading.context, shading.statistics, point, neighbours, frac);
 }

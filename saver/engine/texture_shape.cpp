@@ -153,8 +153,7 @@ float Petals(const ShadeContext& c, float a, float f) {
   const int petals = static_cast<int>(d);
   float T = 1.0f;
   for (int i = 0; i < petals; ++i) {
-    const float centre =
-        (static_cast<float>(i) / d + 1.0f / (2.0f * d) - 0.5f) * (1.0f - p);
+    const float centre = (static_cast<float>(i) / d + 1.0f / (2.0f * d) - 0.5f) * (1.0f - p);
     if (!(centre - hw < a6 && a6 < centre + hw)) continue;
     float value;
     if (s.Look3D) {
@@ -193,8 +192,8 @@ float Waves(const ShadeContext& c, float u, float v) {
   const float nU = std::trunc((1.0f - s.ShapeSize) * (1.0f - s.ShapeSize) * 8.0f + 1.25f);
   const float nV = std::trunc(s.Order * 5.0f);
   const float g = nV == 0.0f ? std::pow(2.0f, v) : 1.0f;
-  const float p = std::pow((1.0f + std::cos(2.0f * kPiF * nU * u * g)) / 2.0f,
-                           s.BumpOut * 1.75f + 0.125f);
+  const float p =
+      std::pow((1.0f + std::cos(2.0f * kPiF * nU * u * g)) / 2.0f, s.BumpOut * 1.75f + 0.125f);
   if (nV == 0.0f) return p;
   const float sn = std::sin(2.0f * kPiF * nV * v + 1.5f * kPiF);
   if (s.Look3D) return 1.0f - (sn + 1.0f) * (1.0f - p) / 2.0f;

@@ -43,7 +43,7 @@ class WorkerPool {
     std::condition_variable go;
     bool goSignal = false;  // a hand-over or stop request is waiting
     bool stop = false;
-    bool done = false;      // the current call has returned
+    bool done = false;               // the current call has returned
     JobFunction function = nullptr;  // null = idle
     void* argument = nullptr;
     void* job = nullptr;

@@ -104,8 +104,8 @@ bool HandOverNextLocation(SettingsStore& store, const Settings& settings,
   return true;
 }
 
-void StoreAllSettings(SettingsStore& store, const Settings& settings, RunKind kind,
-                      bool dialogRan, double zoomDivisor, NextLocationSource* source) {
+void StoreAllSettings(SettingsStore& store, const Settings& settings, RunKind kind, bool dialogRan,
+                      double zoomDivisor, NextLocationSource* source) {
   SettingsBatch batch(store);
   if (source != nullptr && kind != RunKind::Configuration) {
     HandOverNextLocation(store, settings, *source);

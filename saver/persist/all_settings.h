@@ -6,7 +6,6 @@
 #include "persist/settings.h"
 #include "persist/settings_store.h"
 
-
 struct SettingsLoadSteps {
   // Runs between the view and the palette: the shell applies the zoom
   // divisor or picks the default view, and reseeds the random generator.
@@ -47,5 +46,5 @@ bool HandOverNextLocation(SettingsStore& store, const Settings& settings,
 // when the settings dialog ran. Zoom is divided by zoomDivisor, except that
 // -1 is written as it is. Gamma is the palette's current gamma. Failed writes
 // are ignored.
-void StoreAllSettings(SettingsStore& store, const Settings& settings, RunKind kind,
-                      bool dialogRan, double zoomDivisor, NextLocationSource* source);
+void StoreAllSettings(SettingsStore& store, const Settings& settings, RunKind kind, bool dialogRan,
+                      double zoomDivisor, NextLocationSource* source);

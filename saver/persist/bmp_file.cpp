@@ -43,7 +43,8 @@ bool WriteBmpFile(const BottomUpRows& rows, const std::filesystem::path& path) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return false;
   const auto header = BmpHeader(rows.width, rows.height, rows.stride);
-  out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+  out.write(reinterpret_cast<const char*>(header.data()),
+            static_cast<std::streamsize>(header.size()));
   out.write(reinterpret_cast<const char*>(rows.pixels),
             static_cast<std::streamsize>(rows.stride) * rows.height);
   out.close();

@@ -8,7 +8,7 @@
 struct BottomUpRows {
   int width = 0;
   int height = 0;
-  int stride = 0;                       // bytes from one stored row to the next
+  int stride = 0;                        // bytes from one stored row to the next
   const std::uint8_t* pixels = nullptr;  // first stored row = bottom of the picture
 };
 

@@ -349,8 +349,7 @@ bool ApplyLine(Settings& s, Section section, std::u16string_view key, std::u16st
       }
       return true;
     case Section::Texture:
-      if (Assign<KeyedInt>({{u"Shape", &t.Shape}, {u"NumLights", &t.NumLights}}, key,
-                           integer)) {
+      if (Assign<KeyedInt>({{u"Shape", &t.Shape}, {u"NumLights", &t.NumLights}}, key, integer)) {
         return true;
       }
       if (Assign<KeyedFlag>({{u"Solids", &t.Solids},

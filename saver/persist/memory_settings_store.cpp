@@ -12,8 +12,7 @@ bool LookUpInTree(const SettingsTree& tree, const ReadPath& path, std::u16string
   return true;
 }
 
-SettingsStore::Lookup MemorySettingsStore::GetValue(const ReadPath& path,
-                                                    std::u16string_view name,
+SettingsStore::Lookup MemorySettingsStore::GetValue(const ReadPath& path, std::u16string_view name,
                                                     std::size_t maxBytes, StoredValue& out) {
   bool keyFound = false;
   if (LookUpInTree(tree, path, name, maxBytes, out.type, out.bytes, keyFound)) {

@@ -42,6 +42,9 @@ constexpr UsableRange kExponent{0.01, 100};
 // Reals that a location file holds in single precision.
 constexpr UsableRange kSingle{-FLT_MAX, FLT_MAX};
 
+// The table keeps one row per setting on as few lines as it can; the
+// formatter would put every designated field on a line of its own.
+// clang-format off
 // A palette parameter: defaults to the palette's own value, saved with N,
 // loaded and stored by the palette itself.
 #define KIV_PALETTE_REAL(NAME) \
@@ -241,6 +244,7 @@ constexpr CatalogueEntry kCatalogue[] = {
     {.name = u"NextIndex", .subkey = kOptionsKey, .kind = kDword, .fallback = 1, .save = kNever,
      .load = LoadRule::OnDemand, .field = Field<&S::app, &A::NextIndex>()},
 };
+// clang-format on
 
 #undef KIV_PALETTE_REAL
 #undef KIV_PALETTE_EXPONENT
@@ -340,8 +344,9 @@ void LoadCatalogueEntry(SettingsStore& store, const CatalogueEntry& entry, Setti
     case ValueKind::Dword:
     case ValueKind::Flag: {
       const double fallback = NumericDefault(entry, settings);
-      const std::uint32_t raw = ReadRegDword(store, entry.subkey, entry.name,
-                                             static_cast<std::uint32_t>(static_cast<std::int64_t>(fallback)));
+      const std::uint32_t raw =
+          ReadRegDword(store, entry.subkey, entry.name,
+                       static_cast<std::uint32_t>(static_cast<std::int64_t>(fallback)));
       const double number = entry.field.type == FieldType::UInt
                                 ? static_cast<double>(raw)
                                 : static_cast<double>(static_cast<std::int32_t>(raw));
@@ -414,8 +419,7 @@ bool StoreCatalogueEntry(SettingsStore& store, const CatalogueEntry& entry,
       return WriteRegDouble(store, entry.subkey, entry.name, value);
     }
     case ValueKind::String:
-      return WriteRegString(store, entry.subkey, entry.name,
-                            At<std::u16string>(entry, settings));
+      return WriteRegString(store, entry.subkey, entry.name, At<std::u16string>(entry, settings));
     case ValueKind::Binary: {
       const CustomBlock& block = At<CustomBlock>(entry, settings);
       return store.WriteRegValue(entry.subkey, entry.name, block.data(), kKindBinary,

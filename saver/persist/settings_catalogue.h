@@ -64,12 +64,18 @@ struct FieldRef {
 
 template <typename T>
 constexpr FieldType FieldTypeOf() {
-  if constexpr (std::is_same_v<T, int>) return FieldType::Int;
-  else if constexpr (std::is_same_v<T, std::uint32_t>) return FieldType::UInt;
-  else if constexpr (std::is_same_v<T, bool>) return FieldType::Bool;
-  else if constexpr (std::is_same_v<T, double>) return FieldType::Double;
-  else if constexpr (std::is_same_v<T, float>) return FieldType::Float;
-  else if constexpr (std::is_same_v<T, std::u16string>) return FieldType::Text;
+  if constexpr (std::is_same_v<T, int>)
+    return FieldType::Int;
+  else if constexpr (std::is_same_v<T, std::uint32_t>)
+    return FieldType::UInt;
+  else if constexpr (std::is_same_v<T, bool>)
+    return FieldType::Bool;
+  else if constexpr (std::is_same_v<T, double>)
+    return FieldType::Double;
+  else if constexpr (std::is_same_v<T, float>)
+    return FieldType::Float;
+  else if constexpr (std::is_same_v<T, std::u16string>)
+    return FieldType::Text;
   else {
     static_assert(std::is_same_v<T, CustomBlock>, "no stored form for this field type");
     return FieldType::Block;

@@ -59,8 +59,8 @@ bool SettingsStore::WriteRegValue(std::u16string_view subkey, std::u16string_vie
                   std::span<const std::byte>(static_cast<const std::byte*>(data), bytes));
 }
 
-int SettingsStore::ReadRegValue(std::u16string_view subkey, std::u16string_view name,
-                                void* buffer, std::uint32_t& byteCount) {
+int SettingsStore::ReadRegValue(std::u16string_view subkey, std::u16string_view name, void* buffer,
+                                std::uint32_t& byteCount) {
   StoredValue value;
   const Lookup found = GetValue(FormReadPath(subkey), name, byteCount, value);
   if (found == Lookup::NoKey) return kReadNone;

@@ -138,8 +138,8 @@ bool ParseValue(std::string_view s, std::uint32_t& type, std::vector<std::byte>&
 // A name or path can be written bare when the parser reads it back unchanged.
 bool IsPlain(std::u16string_view text, bool header) {
   if (text.empty()) return header;
-  if (text.front() == u' ' || text.back() == u' ' || text.front() == u'"' ||
-      text.front() == u';' || text.front() == u'#' || text.front() == u'[') {
+  if (text.front() == u' ' || text.back() == u' ' || text.front() == u'"' || text.front() == u';' ||
+      text.front() == u'#' || text.front() == u'[') {
     return false;
   }
   for (char16_t c : text) {
@@ -155,7 +155,8 @@ void AppendQuoted(std::string& out, std::u16string_view text) {
     const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
                       text[i + 1] <= 0xDFFF;
     if (pair) {
-      AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      AppendUtf8(out,
+                 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else if (c == u'\\' || c == u'"') {
       out.push_back('\\');

@@ -13,8 +13,7 @@ std::u16string SnapshotName(std::u16string_view folder, std::u16string_view pref
   return name;
 }
 
-SnapshotChoice ChooseSnapshot(std::u16string_view folder, std::u16string_view prefix,
-                              int nextIndex,
+SnapshotChoice ChooseSnapshot(std::u16string_view folder, std::u16string_view prefix, int nextIndex,
                               const std::function<bool(const std::u16string&)>& fileExists) {
   SnapshotChoice choice;
   int number = nextIndex;

@@ -26,8 +26,7 @@ struct SnapshotChoice {
 };
 
 // The first number from nextIndex on whose name belongs to no existing file.
-SnapshotChoice ChooseSnapshot(std::u16string_view folder, std::u16string_view prefix,
-                              int nextIndex,
+SnapshotChoice ChooseSnapshot(std::u16string_view folder, std::u16string_view prefix, int nextIndex,
                               const std::function<bool(const std::u16string&)>& fileExists);
 
 // The automatic-save folder: the stored value when there is one shorter than

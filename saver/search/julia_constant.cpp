@@ -30,8 +30,8 @@ void SampleBox(const EscapeEvaluator& evaluator, const ViewFrame& frame, const S
 }  // namespace
 
 bool PickJuliaConstant(const EscapeEvaluator& evaluator, double x, double y, double rotate,
-                       double h, double pct, double aspect, int limit, int function,
-                       double& xJulia, double& yJulia, SharedRandom& random) {
+                       double h, double pct, double aspect, int limit, int function, double& xJulia,
+                       double& yJulia, SharedRandom& random) {
   if (limit <= 0) limit = 256;
   const ViewFrame frame(aspect, rotate);
   // The box keeps the view's aspect: 0.6 of its height from the corner.

@@ -12,5 +12,5 @@ class SharedRandom;
 // of the first 200 escaped after at least one iteration; returns whether
 // they were.
 bool PickJuliaConstant(const EscapeEvaluator& evaluator, double x, double y, double rotate,
-                       double h, double pct, double aspect, int limit, int function,
-                       double& xJulia, double& yJulia, SharedRandom& random);
+                       double h, double pct, double aspect, int limit, int function, double& xJulia,
+                       double& yJulia, SharedRandom& random);

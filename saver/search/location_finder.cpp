@@ -59,8 +59,8 @@ void LocationFinder::StartSearch(bool random, int function, bool julia, double x
   score1_ = 0.2;
   score2_ = 0.4;
   auto probe = std::make_unique<SearchProbe>();
-  InitProbe(*probe, limit, iterationRange, static_cast<double>(size_.width) / size_.height,
-            rotate, function, julia, juliaRe_, juliaIm_, random_);
+  InitProbe(*probe, limit, iterationRange, static_cast<double>(size_.width) / size_.height, rotate,
+            function, julia, juliaRe_, juliaIm_, random_);
   probe_ = std::move(probe);
   step_ = 0;
   passes_.store(0, std::memory_order_relaxed);
@@ -98,8 +98,8 @@ void LocationFinder::ThreadLoop() {
     if (searching_.load(std::memory_order_acquire)) RunPass();
     if (cancel_.load()) searching_.store(false, std::memory_order_release);
     // A fast search runs flat out; everything else naps between passes.
-    const bool fast = searching_.load(std::memory_order_acquire) &&
-                      !slow_.load(std::memory_order_relaxed);
+    const bool fast =
+        searching_.load(std::memory_order_acquire) && !slow_.load(std::memory_order_relaxed);
     if (!fast) clock_.SleepMilliseconds(3 * SearchSleepUnit());
   }
   searching_.store(false, std::memory_order_release);
@@ -152,9 +152,9 @@ void LocationFinder::RunPass() {
   passes_.fetch_add(1, std::memory_order_release);
   ++step_;
   SearchWeights& weights = TheSearchWeights();
-  weights.PickBias.store(weights.PickBias.load(std::memory_order_relaxed) *
-                             (random_.NextUnit() * 0.2 + 0.9),
-                         std::memory_order_relaxed);
+  weights.PickBias.store(
+      weights.PickBias.load(std::memory_order_relaxed) * (random_.NextUnit() * 0.2 + 0.9),
+      std::memory_order_relaxed);
 
   if (passes_.load(std::memory_order_relaxed) > 25 || step_ >= depth_.load()) {
     if (!quit_.load() && !cancel_.load() && !SearchClosing()) {

@@ -73,8 +73,7 @@ int LocationQueue::FindStoredSlot(int function) {
     const int n = (start + i) % kQueueSlots + 1;
     const std::u16string key = SlotKey(n);
     if (ReadRegDword(store_, key, u"Valid", 0) != 1) continue;
-    if (function == -1 ||
-        static_cast<int>(ReadRegDword(store_, key, u"Function", 0)) == function) {
+    if (function == -1 || static_cast<int>(ReadRegDword(store_, key, u"Function", 0)) == function) {
       return n;
     }
   }
@@ -127,8 +126,7 @@ void LocationQueue::FillStep() {
   double x, y, h;
   if (finder_->GetSearchResult(x, y, h)) {
     WriteSlot(nextFree_, x, y, h, searchFunction_);
-    DebugPrint(diagnostics_, "Slot[%d] = %g,%g,%g func %d\n", nextFree_, x, y, h,
-               searchFunction_);
+    DebugPrint(diagnostics_, "Slot[%d] = %g,%g,%g func %d\n", nextFree_, x, y, h, searchFunction_);
     DropFinder();
     nextFree_ = FirstFreeSlot();
     return;
@@ -162,8 +160,8 @@ bool LocationQueue::EnsureSearch(int function) {
   if (!finder_) {
     finder_ = MakeFinder(1.0);
     searchFunction_ = function == -1 ? 0 : function;
-    finder_->StartSearch(true, searchFunction_, false, 0.0, 0.0, 0.0, 0.0, true,
-                         conditions_.limit, conditions_.iterationRange);
+    finder_->StartSearch(true, searchFunction_, false, 0.0, 0.0, 0.0, 0.0, true, conditions_.limit,
+                         conditions_.iterationRange);
   }
   quickFind_ = true;
   finder_->SetSearchSpeed(1.0);

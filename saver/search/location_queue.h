@@ -15,11 +15,11 @@ class SleepClock;
 // QueueTick: the queue's searches follow the current function, limit and
 // search grid, and the background search slows down with the machine's load.
 struct QueueConditions {
-  int function = 0;          // current fractal function; -1 = none
-  int limit = 128;           // the location's Limit
-  int iterationRange = 900;  // the "IterationRange" setting
-  int searchGrid = 10;       // the slideshow's search grid
-  double systemLoad = 0.0;   // the governor's smoothed load, 0..100
+  int function = 0;            // current fractal function; -1 = none
+  int limit = 128;             // the location's Limit
+  int iterationRange = 900;    // the "IterationRange" setting
+  int searchGrid = 10;         // the slideshow's search grid
+  double systemLoad = 0.0;     // the governor's smoothed load, 0..100
   bool gestureActive = false;  // a mouse gesture is in progress
 };
 
@@ -108,5 +108,4 @@ class LocationQueue final : public NextLocationSource {
 
 // Fits a stored square (corner X, Y, side Z) to a width x height picture:
 // centred on the square and showing all of it.
-QueuedLocation FrameStoredSquare(double X, double Y, double Z, int function, int width,
-                                 int height);
+QueuedLocation FrameStoredSquare(double X, double Y, double Z, int function, int width, int height);

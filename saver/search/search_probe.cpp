@@ -221,8 +221,8 @@ double ScoreTally(const SearchProbe& p, const SearchView& view, double tolerance
   }
   score += top / dn * p.depthBonus;
   score -= bottom / dn * (p.searchHeight < 0.5 ? 2.0 : 0.25);
-  score += 0.15 * std::pow(1.0 - std::abs(view.y) * 0.5, 3.0) +
-           0.05 * (1.0 - std::abs(view.x) * 0.25);
+  score +=
+      0.15 * std::pow(1.0 - std::abs(view.y) * 0.5, 3.0) + 0.05 * (1.0 - std::abs(view.x) * 0.25);
   score += static_cast<double>(M - lo) / M * p.depthBonus * 0.28;
   if (p.searchHeight > 1.0) score += 0.35 * (1.0 - std::abs(view.x) * 0.25);
   return score == 0.0 ? kRejectedScore : score;
@@ -250,8 +250,8 @@ double ScoreView(SearchProbe& p, const SearchView& view, double tolerance) {
       p.xs[i] = z.re;
       p.ys[i] = z.im;
     }
-    IterateEscapeBatch(p.evaluator, p.xs.data(), p.ys.data(), chunk, p.limit, p.function,
-                       p.julia, p.counts.data(), nullptr, nullptr, nullptr);
+    IterateEscapeBatch(p.evaluator, p.xs.data(), p.ys.data(), chunk, p.limit, p.function, p.julia,
+                       p.counts.data(), nullptr, nullptr, nullptr);
     for (int i = 0; i < chunk; ++i) {
       if (!TallySample(p, p.counts[i], p.units[2 * i], p.units[2 * i + 1])) {
         return kRejectedScore;

@@ -23,10 +23,10 @@ struct SearchProbe {
   SharedRandom* random = nullptr;
 
   // Set by PrepareProbe.
-  int n = 0;             // grid size of the step
-  int sampleBudget = 0;  // N: samples per ScoreView
-  int capacity = 0;      // length of the candidate list
-  double cell = 0.0;     // h / n of the prepared view
+  int n = 0;                   // grid size of the step
+  int sampleBudget = 0;        // N: samples per ScoreView
+  int capacity = 0;            // length of the candidate list
+  double cell = 0.0;           // h / n of the prepared view
   std::vector<double> scores;  // descending; unfilled entries hold -4
   std::vector<int> columns;
   std::vector<int> rows;

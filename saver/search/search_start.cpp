@@ -8,8 +8,7 @@
 #include "search/search_shared.h"
 
 int RandomDepthBase(int iterationRange, double d) {
-  return static_cast<int>(std::log(static_cast<double>(iterationRange)) /
-                              std::log(d * 1.4 + 1.7) -
+  return static_cast<int>(std::log(static_cast<double>(iterationRange)) / std::log(d * 1.4 + 1.7) -
                           3.0);
 }
 

@@ -8,7 +8,7 @@ struct SearchRequest {
   bool random = false;  // start from the whole set instead of the given view
   int function = 0;
   bool julia = false;
-  SearchView start;     // the caller's corner and Zoom (ignored when random)
+  SearchView start;  // the caller's corner and Zoom (ignored when random)
   double rotate = 0.0;
   bool slow = false;
   int limit = 256;
@@ -29,8 +29,7 @@ struct SearchPlan {
   SearchView view;
   int depth = 2;
 };
-SearchPlan PlanSearch(const SearchRequest& request, const SearchSize& size,
-                      SharedRandom& random);
+SearchPlan PlanSearch(const SearchRequest& request, const SearchSize& size, SharedRandom& random);
 
 // trunc(ln(iterationRange) / ln(d x 1.4 + 1.7) - 3): the depth of a random
 // search before its random additions.

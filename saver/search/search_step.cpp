@@ -44,8 +44,7 @@ bool Scan(SearchProbe& p, const SearchView& view, int n, int margin, const StepP
   for (int r = margin; r <= n - margin - 1; ++r) {
     for (int c = margin; c <= n - margin - 1; ++c) {
       if (Stopping(pacing)) return false;
-      const Complex2 corner =
-          p.frame.Point(view, (c - 0.4) / n, (r - 0.4) / n);
+      const Complex2 corner = p.frame.Point(view, (c - 0.4) / n, (r - 0.4) / n);
       const double s = ScoreView(p, {corner.re, corner.im, candidateH}, 0.2);
       if (pacing.slow) pacing.clock->SleepMilliseconds(nap);
       if (s != 0.0) InsertCandidate(p, s, c, r);

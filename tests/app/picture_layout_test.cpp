@@ -20,8 +20,8 @@ TEST(RenderSizeFor, RoundsReservesAndScales) {
       {320, 240, false, 0.25, {80, 60}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " strip " << c.strip << " scale "
-                                    << c.scale);
+    SCOPED_TRACE(testing::Message()
+                 << c.w << "x" << c.h << " strip " << c.strip << " scale " << c.scale);
     EXPECT_EQ(RenderSizeFor(c.w, c.h, c.strip, c.scale), c.expected);
   }
 }
@@ -69,15 +69,15 @@ TEST(PaintsPixelForPixel, ScaleHalfDrawsScaled) {
       {false, 1.0, {1920, 1080}, 1920, 1080, true},
       {false, 0.5, {960, 540}, 1920, 1080, false},
       {false, 0.8, {1536, 864}, 1920, 1080, false},
-      {true, 1.0, {324, 262}, 322, 262, true},   // rounded up to a multiple of 4
+      {true, 1.0, {324, 262}, 322, 262, true},  // rounded up to a multiple of 4
       {true, 1.0, {320, 240}, 320, 240, true},
       {true, 1.0, {100, 100}, 320, 240, false},  // a picture of another size is fitted
       {true, 0.5, {160, 120}, 320, 240, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "embedded " << c.embedded << " scale " << c.scale << " "
-                                    << c.picture.width << "x" << c.picture.height << " in "
-                                    << c.areaW << "x" << c.areaH);
+    SCOPED_TRACE(testing::Message()
+                 << "embedded " << c.embedded << " scale " << c.scale << " " << c.picture.width
+                 << "x" << c.picture.height << " in " << c.areaW << "x" << c.areaH);
     EXPECT_EQ(PaintsPixelForPixel(c.embedded, c.scale, c.picture, c.areaW, c.areaH), c.copies);
   }
 }

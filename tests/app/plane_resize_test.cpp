@@ -52,11 +52,11 @@ TEST(CopyOverlappingCells, ShiftsAndLimits) {
   };
   const Case cases[] = {
       {40, 30, 40, 30, 0, 0, 5, 5, 5, 5},
-      {40, 30, 30, 20, 0, 0, 29, 19, 29, 19},    // shrinking keeps the top-left
-      {40, 30, 30, 30, -10, 0, 0, 0, 10, 0},     // left edge 10 to the right
-      {40, 30, 40, 35, 0, 5, 3, 5, 3, 0},        // top edge 5 up
-      {40, 30, 45, 30, 10, 0, 5, 0, 0, 0},       // shift limited to the change (5)
-      {40, 30, 40, 30, 7, 3, 7, 3, 7, 3},        // a move without resizing shifts nothing
+      {40, 30, 30, 20, 0, 0, 29, 19, 29, 19},  // shrinking keeps the top-left
+      {40, 30, 30, 30, -10, 0, 0, 0, 10, 0},   // left edge 10 to the right
+      {40, 30, 40, 35, 0, 5, 3, 5, 3, 0},      // top edge 5 up
+      {40, 30, 45, 30, 10, 0, 5, 0, 0, 0},     // shift limited to the change (5)
+      {40, 30, 40, 30, 7, 3, 7, 3, 7, 3},      // a move without resizing shifts nothing
       {40, 30, 50, 30, 10, 0, 3, 0, -1, -1},
   };
   for (const Case& c : cases) {

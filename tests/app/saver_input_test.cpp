@@ -101,10 +101,10 @@ TEST(SnapshotKey, F12OnceAndPEveryRepeat) {
       {kVirtualKeyF12, 0x00580002u, false},  // repeat count 2
       {kVirtualKeyF12, 0x20580001u, false},  // with Alt
       {kVirtualKeyP, 0x00190001u, true},
-      {kVirtualKeyP, 0x40190001u, true},     // 'P' held down saves on every repeat
+      {kVirtualKeyP, 0x40190001u, true},  // 'P' held down saves on every repeat
       {kVirtualKeyP, 0x40190003u, true},
-      {0x7A, 0x00570001u, false},            // F11
-      {0x10, 0x002A0001u, false},            // Shift
+      {0x7A, 0x00570001u, false},  // F11
+      {0x10, 0x002A0001u, false},  // Shift
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "key " << c.key << " data " << std::hex << c.data);
@@ -129,8 +129,8 @@ TEST(SaverInputAction, FollowsTheRule) {
       {InputKind::Other, false, InputAction::Default},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(c.kind) << " embedded "
-                                    << c.embedded);
+    SCOPED_TRACE(testing::Message()
+                 << "kind " << static_cast<int>(c.kind) << " embedded " << c.embedded);
     EXPECT_EQ(SaverInputAction(c.kind, c.embedded), c.action);
   }
 }

@@ -22,9 +22,10 @@ void RandomPlanes(ColourScene& s, SharedRandom& r) {
       const double u = r.NextUnit();
       const std::uint32_t count = u < 0.15 ? 0 : static_cast<std::uint32_t>(r.NextUnit() * 300) + 1;
       const std::uint8_t state = states[static_cast<int>(r.NextUnit() * 5)];
-      const float shade = r.NextUnit() < 0.1 ? -1.0f
-                                              : static_cast<float>(static_cast<int>(r.NextUnit() * 10000)) +
-                                                    static_cast<float>(r.NextUnit() * 0.999);
+      const float shade = r.NextUnit() < 0.1
+                              ? -1.0f
+                              : static_cast<float>(static_cast<int>(r.NextUnit() * 10000)) +
+                                    static_cast<float>(r.NextUnit() * 0.999);
       s.Set(x, y, count, state, static_cast<float>(r.NextUnit()), shade,
             static_cast<std::uint8_t>(r.NextUnit() < 0.3 ? 0 : r.NextUnit() * 256));
     }
@@ -35,7 +36,8 @@ struct Channels {
   int c[3];
 };
 Channels Split(std::uint32_t v) {
-  return {{static_cast<int>(v & 255), static_cast<int>(v >> 8 & 255), static_cast<int>(v >> 16 & 255)}};
+  return {
+      {static_cast<int>(v & 255), static_cast<int>(v >> 8 & 255), static_cast<int>(v >> 16 & 255)}};
 }
 
 // Expected picture, palette layout, plane rows top down.
@@ -78,12 +80,15 @@ std::vector<std::uint32_t> Reference(const ColourScene& s, const std::uint32_t* 
           if (s.colour.Enhance) f = 1.25f - f * 1.25f;
           v = v + f;
         }
-        pos = (v - static_cast<float>(lo)) * (1.0f / (static_cast<float>(range) / static_cast<float>(L - 2))) + 1.0f;
+        pos = (v - static_cast<float>(lo)) *
+                  (1.0f / (static_cast<float>(range) / static_cast<float>(L - 2))) +
+              1.0f;
         pos = std::min(pos, static_cast<float>(L - 1));
         pos = std::max(pos, 0.0f);
         index = std::min(static_cast<int>(pos), L - 1);
       }
-      if (state != 0xFF && (state & 0x0C) != 0) cov = s.display.blendTable.weight[s.planes.coverage[i]];
+      if (state != 0xFF && (state & 0x0C) != 0)
+        cov = s.display.blendTable.weight[s.planes.coverage[i]];
       int px[3];
       if (!fine) {
         int c[3];
@@ -95,7 +100,9 @@ std::vector<std::uint32_t> Reference(const ColourScene& s, const std::uint32_t* 
           if (tone >= 0 && cov == 255) cov = static_cast<int>(tone * 255);
         }
         for (int k = 0; k < 3; ++k) {
-          px[k] = cov == 255 ? c[k] : cov == 0 ? bg.c[k] : (bg.c[k] * (255 - cov) + c[k] * cov) >> 8;
+          px[k] = cov == 255 ? c[k]
+                  : cov == 0 ? bg.c[k]
+                             : (bg.c[k] * (255 - cov) + c[k] * cov) >> 8;
         }
       } else {
         int w = cov * 64;
@@ -103,12 +110,14 @@ std::vector<std::uint32_t> Reference(const ColourScene& s, const std::uint32_t* 
         if (index == 0) {
           for (int k = 0; k < 3; ++k) c[k] = static_cast<std::uint32_t>(bg16[k]);
         } else {
-          const std::uint32_t t = static_cast<std::uint32_t>((pos - static_cast<float>(index)) * 65535.0f);
+          const std::uint32_t t =
+              static_cast<std::uint32_t>((pos - static_cast<float>(index)) * 65535.0f);
           const Channels a = Split(table[index]);
           const Channels b = Split(table[index + 1]);
           for (int k = 0; k < 3; ++k) {
             c[k] = (static_cast<std::uint32_t>(b.c[k]) * 256 * t +
-                    (65535 - t) * static_cast<std::uint32_t>(a.c[k]) * 256) >> 16;
+                    (65535 - t) * static_cast<std::uint32_t>(a.c[k]) * 256) >>
+                   16;
             if (s.texture.Light3D) c[k] = c[k] * static_cast<std::uint32_t>(light14) >> 14;
           }
           if (tone >= 0 && cov == 255) w = static_cast<int>(tone * 16320);
@@ -120,8 +129,10 @@ std::vector<std::uint32_t> Reference(const ColourScene& s, const std::uint32_t* 
           } else if (cov == 0) {
             v = bg16[k];
           } else {
-            v = static_cast<int>((static_cast<std::uint32_t>(bg16[k]) * static_cast<std::uint32_t>(16383 - w) +
-                                  c[k] * static_cast<std::uint32_t>(w)) >> 14);
+            v = static_cast<int>(
+                (static_cast<std::uint32_t>(bg16[k]) * static_cast<std::uint32_t>(16383 - w) +
+                 c[k] * static_cast<std::uint32_t>(w)) >>
+                14);
           }
           v += carry[k];
           carry[k] = v & 255;

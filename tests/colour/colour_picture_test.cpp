@@ -98,7 +98,8 @@ TEST(ColourPicture, BothPathsAgreeWithDirectComputation) {
         EXPECT_EQ(s.Pixel(x, y), 0u);
         continue;
       }
-      const std::uint32_t t = static_cast<std::uint32_t>((e.pos - static_cast<float>(e.index)) * 65535.0f);
+      const std::uint32_t t =
+          static_cast<std::uint32_t>((e.pos - static_cast<float>(e.index)) * 65535.0f);
       for (int sh = 0; sh < 24; sh += 8) {
         const std::uint32_t a = table[e.index] >> sh & 255;
         const std::uint32_t b = table[e.index + 1] >> sh & 255;

@@ -41,7 +41,9 @@ struct ColourScene {
   }
 
   // The pixel showing plane cell (x, planeRow), red in the low byte.
-  std::uint32_t Pixel(int x, int planeRow) const { return PixelOf(display.frameImage, x, planeRow); }
+  std::uint32_t Pixel(int x, int planeRow) const {
+    return PixelOf(display.frameImage, x, planeRow);
+  }
   std::uint32_t PixelOf(const ImageBitmap& image, int x, int planeRow) const {
     const std::uint32_t bgr = image.Row(planes.height - 1 - planeRow)[x];
     return (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);

@@ -42,13 +42,14 @@ TEST(Colourizer, AutoStretchMeasuresTheCountsPresent) {
   s.colour.AutoStretch = true;
   s.display.limit = 1000;
   for (int x = 0; x < 8; ++x) s.Set(x, 1, 50 + 30 * x / 7, kStateExact);
-  s.Set(0, 2, 0, kStateExact);             // inside: not the lowest count
-  s.Set(1, 2, 5, kStateNotComputed);       // not computed: ignored
+  s.Set(0, 2, 0, kStateExact);        // inside: not the lowest count
+  s.Set(1, 2, 5, kStateNotComputed);  // not computed: ignored
   ColourRequest measure;
   measure.recompute = true;
   const auto table = IndexTable(kL);
   s.display.refine.state = kRefineComplete;
-  ColourRows(s.display, s.display.frameImage, measure, -1, -1, true, nullptr, nullptr, table.data());
+  ColourRows(s.display, s.display.frameImage, measure, -1, -1, true, nullptr, nullptr,
+             table.data());
   EXPECT_EQ(s.display.rangeLow, 48);
   EXPECT_EQ(s.display.rangeHigh, 80 + 920 * 2 / 3);  // 693
   EXPECT_EQ(s.display.refine.state, kRefineNotStarted);
@@ -147,15 +148,13 @@ TEST(Colourizer, BackgroundShadingRows) {
     std::uint32_t expect;
   };
   const Case cases[] = {
-      {0.0f, 0x102030, 0, 0x102030},
-      {0.0f, 0x102030, 99, 0x102030},
-      {0.25f, 0x000000, 0, 0x3F3F3F},  // a quarter toward white
-      {0.25f, 0x000000, 99, 0x000000},
-      {0.25f, 0xFFFFFF, 0, 0xBFBFBF},  // light backgrounds darken
-      {1.0f, 0x807F7F, 0, 0x7F7F7F},   // sum 382: toward grey 127
-      {1.0f, 0x959594, 0, 0x000000},   // sum 446: black, not the ramp's wrap
-      {1.0f, 0x6A6A6A, 0, 0xFFFFFF},   // sum 318
-      {1.0f, 0x787878, 0, 0xABABAB},   // sum 360 on the ramp: 255 - (-44 + 128)
+      {0.0f, 0x102030, 0, 0x102030},   {0.0f, 0x102030, 99, 0x102030},
+      {0.25f, 0x000000, 0, 0x3F3F3F},                                   // a quarter toward white
+      {0.25f, 0x000000, 99, 0x000000}, {0.25f, 0xFFFFFF, 0, 0xBFBFBF},  // light backgrounds darken
+      {1.0f, 0x807F7F, 0, 0x7F7F7F},                                    // sum 382: toward grey 127
+      {1.0f, 0x959594, 0, 0x000000},  // sum 446: black, not the ramp's wrap
+      {1.0f, 0x6A6A6A, 0, 0xFFFFFF},  // sum 318
+      {1.0f, 0x787878, 0, 0xABABAB},  // sum 360 on the ramp: 255 - (-44 + 128)
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BackgroundShade(c.colour, c.row, 100, c.shading), c.expect)
@@ -223,8 +222,8 @@ TEST(Colourizer, LightAndToneFromTheShadingPlane) {
   ColourWithTable(s, table);
   // Tone 0 gives coverage 0: the background.
   EXPECT_EQ(s.Pixel(0, 0), 0u);
-  const std::uint32_t lit = 255 * 255 >> 8;          // 254
-  const std::uint32_t mixed = (lit * 127) >> 8;      // with black
+  const std::uint32_t lit = 255 * 255 >> 8;      // 254
+  const std::uint32_t mixed = (lit * 127) >> 8;  // with black
   EXPECT_EQ(s.Pixel(1, 0), mixed | mixed << 8 | mixed << 16);
 }
 
@@ -239,9 +238,9 @@ TEST(Colourizer, RotationPreviewByPi) {
   ColourRequest turn;
   turn.angle = std::numbers::pi;
   ColourRows(s.display, s.display.frameImage, turn, -1, -1, true, nullptr, nullptr, table.data());
-  const int cx = 5;  // trunc(9 x 0.5 + 0.5)
-  const int cy = 4;  // trunc(7 x 0.5 + 0.5)
-  for (int y = 0; y < 7; ++y) {      // memory rows
+  const int cx = 5;              // trunc(9 x 0.5 + 0.5)
+  const int cy = 4;              // trunc(7 x 0.5 + 0.5)
+  for (int y = 0; y < 7; ++y) {  // memory rows
     for (int x = 0; x < 9; ++x) {
       const int sx = 2 * cx - x;
       const int sy = 2 * cy - y;
@@ -326,7 +325,7 @@ TEST(Colourizer, DissolveFastAndSlowWeights) {
     const int a = static_cast<int>(std::pow(4.0 * (k + 1), 1.5) * 0.0625);
     EXPECT_EQ(slow[k], 255 * (255 - a) >> 8) << k;
   }
-  EXPECT_EQ(slow[0], 255 * (255 - 0) >> 8);   // weight 0 at first
+  EXPECT_EQ(slow[0], 255 * (255 - 0) >> 8);  // weight 0 at first
   EXPECT_EQ(slow[62], 255 * (255 - 250) >> 8);
 }
 

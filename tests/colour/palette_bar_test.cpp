@@ -162,7 +162,8 @@ TEST(PaletteBar, BackgroundPick) {
       {kBar / 2, 2.0,
        static_cast<int>(65536 * std::pow((65535 * (kBar / 2) / kBar - 1) / 65535.0, 2.0)) + 1},
   };
-  for (const Case& c : cases) EXPECT_EQ(BackgroundPickIndex(c.x, kBar, 65536, c.gamma), c.index) << c.x;
+  for (const Case& c : cases)
+    EXPECT_EQ(BackgroundPickIndex(c.x, kBar, 65536, c.gamma), c.index) << c.x;
 
   Palette p;
   p.Gamma = 1.0;

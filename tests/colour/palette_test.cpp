@@ -75,9 +75,9 @@ TEST(Palette, FullRangeLevelsAreExact) {
 // and spills half of any excess over 255 into the other two channels.
 TEST(Palette, HighlightCompression) {
   struct Case {
-    double phaseR;    // red wave value (cos(phase) + 1) / 2
+    double phaseR;  // red wave value (cos(phase) + 1) / 2
     double expectR;
-    double spill;     // added to green and blue
+    double spill;  // added to green and blue
   };
   const double brightness = 0.5 + 45.0 / 256;  // high = 255 + 45
   const Case cases[] = {
@@ -97,7 +97,7 @@ TEST(Palette, HighlightCompression) {
 }
 
 TEST(Palette, ShadowCompressionLiftsNegativeLevels) {
-  Palette p = StillPalette(kPi);  // every wave at 0
+  Palette p = StillPalette(kPi);     // every wave at 0
   p.BrightnessR = 0.5 - 40.0 / 256;  // low = -40, high = 215
   const ChannelLevels l = p.PaletteColour(0.0, 0.0, 1.0);
   // knee = min(107.5, 20) = 20; level -40 lands at 20 - sqrt(60 / 60) x 20.
@@ -130,7 +130,8 @@ TEST(Palette, SplitSeam) {
     EXPECT_EQ(p.table[static_cast<std::size_t>(i)], PackLevels(mix)) << i;
   }
   for (int i : {6554, 6555, 40000}) {
-    EXPECT_EQ(p.table[static_cast<std::size_t>(i)], PackLevels(p.PaletteColour(Warp(p, i), 0.0, 1.0)));
+    EXPECT_EQ(p.table[static_cast<std::size_t>(i)],
+              PackLevels(p.PaletteColour(Warp(p, i), 0.0, 1.0)));
   }
   // A negative skip keeps the old one.
   p.SetSplit(0.2, -1);
@@ -167,15 +168,46 @@ TEST(Palette, EditClamps) {
     double expect;
   };
   const Case cases[] = {
-      {"hues up", [](Palette& p) { p.ScaleHues(1000); }, [](const Palette& p) { return p.ColorPowR; }, 50.0},
-      {"hues all", [](Palette& p) { p.ScaleHues(1000); }, [](const Palette& p) { return p.ColorPowAll; }, 50.0},
-      {"hues down", [](Palette& p) { p.ScaleHues(-1000); }, [](const Palette& p) { return p.ColorPowB; }, 0.05},
-      {"hues one step", [](Palette& p) { p.ScaleHues(1); }, [](const Palette& p) { return p.ColorPowG; }, 1.01},
-      {"brightness", [](Palette& p) { p.SaveLevels(); p.AdjustBrightness(2.0); }, [](const Palette& p) { return p.BrightnessG; }, 1.4},
-      {"brightness low", [](Palette& p) { p.SaveLevels(); p.AdjustBrightness(-2.0); }, [](const Palette& p) { return p.BrightnessR; }, -0.4},
-      {"contrast", [](Palette& p) { p.SaveLevels(); p.AdjustContrast(-2.0); }, [](const Palette& p) { return p.ContrastB; }, 0.05},
-      {"contrast high", [](Palette& p) { p.SaveLevels(); p.AdjustContrast(0.5); }, [](const Palette& p) { return p.ContrastR; }, 1.0},
-      {"contrast from saved", [](Palette& p) { p.ContrastG = 0.5; p.SaveLevels(); p.ContrastG = 0.9; p.AdjustContrast(0.1); }, [](const Palette& p) { return p.ContrastG; }, 0.6},
+      {"hues up", [](Palette& p) { p.ScaleHues(1000); },
+       [](const Palette& p) { return p.ColorPowR; }, 50.0},
+      {"hues all", [](Palette& p) { p.ScaleHues(1000); },
+       [](const Palette& p) { return p.ColorPowAll; }, 50.0},
+      {"hues down", [](Palette& p) { p.ScaleHues(-1000); },
+       [](const Palette& p) { return p.ColorPowB; }, 0.05},
+      {"hues one step", [](Palette& p) { p.ScaleHues(1); },
+       [](const Palette& p) { return p.ColorPowG; }, 1.01},
+      {"brightness",
+       [](Palette& p) {
+         p.SaveLevels();
+         p.AdjustBrightness(2.0);
+       },
+       [](const Palette& p) { return p.BrightnessG; }, 1.4},
+      {"brightness low",
+       [](Palette& p) {
+         p.SaveLevels();
+         p.AdjustBrightness(-2.0);
+       },
+       [](const Palette& p) { return p.BrightnessR; }, -0.4},
+      {"contrast",
+       [](Palette& p) {
+         p.SaveLevels();
+         p.AdjustContrast(-2.0);
+       },
+       [](const Palette& p) { return p.ContrastB; }, 0.05},
+      {"contrast high",
+       [](Palette& p) {
+         p.SaveLevels();
+         p.AdjustContrast(0.5);
+       },
+       [](const Palette& p) { return p.ContrastR; }, 1.0},
+      {"contrast from saved",
+       [](Palette& p) {
+         p.ContrastG = 0.5;
+         p.SaveLevels();
+         p.ContrastG = 0.9;
+         p.AdjustContrast(0.1);
+       },
+       [](const Palette& p) { return p.ContrastG; }, 0.6},
   };
   for (const Case& c : cases) {
     Palette p;
@@ -309,12 +341,8 @@ TEST(Palette, HlsToRgb) {
     float r, g, b;
   };
   const Case cases[] = {
-      {0, 0.5f, 0, 0.5f, 0.5f, 0.5f},
-      {200, 0.5f, 0, 0.5f, 0.5f, 0.5f},
-      {0, 0.5f, 1, 1, 0, 0},
-      {120, 0.5f, 1, 0, 1, 0},
-      {240, 0.5f, 1, 0, 0, 1},
-      {60, 0.5f, 1, 1, 1, 0},
+      {0, 0.5f, 0, 0.5f, 0.5f, 0.5f}, {200, 0.5f, 0, 0.5f, 0.5f, 0.5f}, {0, 0.5f, 1, 1, 0, 0},
+      {120, 0.5f, 1, 0, 1, 0},        {240, 0.5f, 1, 0, 0, 1},          {60, 0.5f, 1, 1, 1, 0},
       {0, 1.0f, 1, 1, 1, 1},
   };
   for (const Case& c : cases) {
@@ -334,8 +362,7 @@ TEST(Palette, HlsPaletteConvertsLevels) {
   p.BrightnessB = 0.25;  // saturation level 127.5
   const ChannelLevels l = p.PaletteColour(0.0, 0.0, 1.0);
   const float h = static_cast<float>(255.0 * 360) / 256;
-  const RgbUnit rgb =
-      HlsToRgb(h, static_cast<float>(159.5 / 256), static_cast<float>(127.5 / 256));
+  const RgbUnit rgb = HlsToRgb(h, static_cast<float>(159.5 / 256), static_cast<float>(127.5 / 256));
   EXPECT_EQ(l.r, rgb.r * 256.0f);
   EXPECT_EQ(l.g, rgb.g * 256.0f);
   EXPECT_EQ(l.b, rgb.b * 256.0f);
@@ -385,7 +412,8 @@ TEST(PaletteGeneration, KeepMaxDrawOrder) {
   ShortRandom::Seed(77);
   const double band = 200.0 * 15;
   const double frac = 0.15;
-  const double colours[3] = {r.NextUnit() * 2 * kPi, r.NextUnit() * 2 * kPi, r.NextUnit() * 2 * kPi};
+  const double colours[3] = {r.NextUnit() * 2 * kPi, r.NextUnit() * 2 * kPi,
+                             r.NextUnit() * 2 * kPi};
   r.NextUnit();
   const double offsets[4] = {r.NextUnit() * 100 - 50, r.NextUnit() * 100 - 50,
                              r.NextUnit() * 100 - 50, r.NextUnit() * 100 - 50};
@@ -460,4 +488,3 @@ TEST(PaletteGeneration, HlsWithSeed) {
 }
 
 }  // namespace
-

@@ -12,12 +12,13 @@ namespace {
 PixelBuffers Pattern(int w, int h) {
   PixelBuffers p;
   p.Resize(w, h);
-  const std::uint8_t states[] = {kStateExact, kStateChecked, kStateFinal, kStateFineEstimate,
-                                 kStateCoarseEstimate, kStateStale};
+  const std::uint8_t states[] = {kStateExact,        kStateChecked,        kStateFinal,
+                                 kStateFineEstimate, kStateCoarseEstimate, kStateStale};
   for (int j = 0; j < h; ++j) {
     for (int i = 0; i < w; ++i) {
       const std::size_t k = p.Index(i, j);
-      p.iteration[k] = PackCell(static_cast<std::uint32_t>(1000 + 100 * j + i), states[(i + j) % 6]);
+      p.iteration[k] =
+          PackCell(static_cast<std::uint32_t>(1000 + 100 * j + i), states[(i + j) % 6]);
       p.smoothing[k] = 0.01f * static_cast<float>(i);
       p.shading[k] = static_cast<float>(j);
       p.coverage[k] = static_cast<std::uint8_t>(i + j);

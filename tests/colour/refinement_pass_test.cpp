@@ -20,9 +20,9 @@ int PlaneRow(const ColourScene& s, int y) { return s.planes.height - 1 - y; }
 TEST(TraceBand, WalkRules) {
   struct Case {
     const char* name;
-    int k;           // direction
-    int dx, dy;      // offset of the differing cell (y up)
-    std::uint32_t n; // its count
+    int k;            // direction
+    int dx, dy;       // offset of the differing cell (y up)
+    std::uint32_t n;  // its count
     int value;
     int distance;
     bool jump;
@@ -72,14 +72,17 @@ struct RefineScene : ColourScene {
     display.rangeLow = 2;
     display.rangeHigh = 400;
     table = IndexTable(65536);
-    for (std::size_t i = 1; i < table.size(); ++i) table[i] = static_cast<std::uint32_t>(i * 40503u) & 0xFFFFFF;
+    for (std::size_t i = 1; i < table.size(); ++i)
+      table[i] = static_cast<std::uint32_t>(i * 40503u) & 0xFFFFFF;
   }
   std::vector<std::uint32_t> table;
   // lo = 1, scale = 65534 / 65534 = 1: index = trunc(v - 1) + 1.
   std::uint32_t Expect(float v) const {
     const int i0 = static_cast<int>(v - 1.0f);
-    const std::uint32_t t = static_cast<std::uint32_t>((v - (static_cast<float>(i0) + 1.0f)) * 255.0f) & 255;
-    return MixPacked(table[static_cast<std::size_t>(i0 + 1)], table[static_cast<std::size_t>(i0 + 2)], t);
+    const std::uint32_t t =
+        static_cast<std::uint32_t>((v - (static_cast<float>(i0) + 1.0f)) * 255.0f) & 255;
+    return MixPacked(table[static_cast<std::size_t>(i0 + 1)],
+                     table[static_cast<std::size_t>(i0 + 2)], t);
   }
 };
 

@@ -91,9 +91,20 @@ PointSet MakePoints(const EscapeEvaluator& ev, int code, const Form& form, int m
     p.Add(bx, by);
     ++found;
   }
-  const double edges[][2] = {{0, 0},   {2, 0},     {-2, 0},  {20, 0},   {0, -20}, {12, 16},
-                             {30, 1},  {-0.75, 0}, {0.25, 0}, {-1, 0},  {1e300, 1e300},
-                             {-1e-310, 3e-320}, {0.2500000000000001, 0}, {-1.25, 0}};
+  const double edges[][2] = {{0, 0},
+                             {2, 0},
+                             {-2, 0},
+                             {20, 0},
+                             {0, -20},
+                             {12, 16},
+                             {30, 1},
+                             {-0.75, 0},
+                             {0.25, 0},
+                             {-1, 0},
+                             {1e300, 1e300},
+                             {-1e-310, 3e-320},
+                             {0.2500000000000001, 0},
+                             {-1.25, 0}};
   for (const auto& e : edges) p.Add(e[0], e[1]);
   return p;
 }
@@ -130,24 +141,22 @@ void CompareBatchWithReference(int code, const Form& form, int maxIt, int random
             !SameBits(re[i], wantRe[i]) || !SameBits(im[i], wantIm[i])) {
           ++bad;
           ADD_FAILURE() << KernelModeName(mode) << " shortcuts " << shortcuts << " code " << code
-                        << " julia " << form.julia << " limit " << maxIt << " point ("
-                        << p.xs[i] << ", " << p.ys[i] << "): count " << count[i] << " want "
-                        << wantCount[i] << ", frac " << frac[i] << " want " << wantFrac[i]
-                        << ", z (" << re[i] << ", " << im[i] << ") want (" << wantRe[i] << ", "
-                        << wantIm[i] << ")";
+                        << " julia " << form.julia << " limit " << maxIt << " point (" << p.xs[i]
+                        << ", " << p.ys[i] << "): count " << count[i] << " want " << wantCount[i]
+                        << ", frac " << frac[i] << " want " << wantFrac[i] << ", z (" << re[i]
+                        << ", " << im[i] << ") want (" << wantRe[i] << ", " << wantIm[i] << ")";
         }
       }
       // Without z outputs the interior shortcut may run; counts and fracs stay.
       std::vector<int> count2(n, -7);
       std::vector<double> frac2(n, -7);
-      IterateEscapeBatch(ev, p.xs.data(), p.ys.data(), n, maxIt, code, form.julia,
-                         count2.data(), frac2.data(), nullptr, nullptr);
+      IterateEscapeBatch(ev, p.xs.data(), p.ys.data(), n, maxIt, code, form.julia, count2.data(),
+                         frac2.data(), nullptr, nullptr);
       for (int i = 0; i < n && bad < 5; ++i) {
         if (count2[i] != wantCount[i] || !SameBits(frac2[i], wantFrac[i])) {
           ++bad;
-          ADD_FAILURE() << KernelModeName(mode) << " (no z) code " << code << " point ("
-                        << p.xs[i] << ", " << p.ys[i] << "): count " << count2[i] << " want "
-                        << wantCount[i];
+          ADD_FAILURE() << KernelModeName(mode) << " (no z) code " << code << " point (" << p.xs[i]
+                        << ", " << p.ys[i] << "): count " << count2[i] << " want " << wantCount[i];
         }
       }
       if (bad) return;
@@ -192,8 +201,8 @@ TEST(IterateEscapeBatch, BatchSizesAroundTheLaneCount) {
         ys[i] = 0.3;
       }
       std::vector<int> count(n + 1, -7);
-      IterateEscapeBatch(ev, xs.data(), ys.data(), n, 500, 0, false, count.data(), nullptr,
-                         nullptr, nullptr);
+      IterateEscapeBatch(ev, xs.data(), ys.data(), n, 500, 0, false, count.data(), nullptr, nullptr,
+                         nullptr);
       for (int i = 0; i < n; ++i)
         EXPECT_EQ(count[i], IterateEscape(ev, xs[i], ys[i], 500, 0, false)) << i;
       EXPECT_EQ(count[n], -7) << "wrote past the batch";
@@ -215,8 +224,8 @@ TEST(EvaluatePointBatch, EveryModeMatchesEvaluatePoint) {
         std::vector<int> wantCount(n);
         std::vector<float> wantFrac(n), wantShade(n);
         for (int i = 0; i < n; ++i) {
-          wantCount[i] = EvaluatePoint(ev, p.xs[i], p.ys[i], maxIt, code, form.julia,
-                                       &wantFrac[i], &wantShade[i], col, row);
+          wantCount[i] = EvaluatePoint(ev, p.xs[i], p.ys[i], maxIt, code, form.julia, &wantFrac[i],
+                                       &wantShade[i], col, row);
         }
         for (KernelMode mode : AvailableModes()) {
           SetKernelMode(mode);
@@ -228,8 +237,10 @@ TEST(EvaluatePointBatch, EveryModeMatchesEvaluatePoint) {
                              nullptr, nullptr, shadeOnly.data());
           for (int i = 0; i < n; ++i) {
             ASSERT_EQ(count[i], wantCount[i]) << KernelModeName(mode) << " " << i;
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(frac[i]), std::bit_cast<std::uint32_t>(wantFrac[i]));
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(shade[i]), std::bit_cast<std::uint32_t>(wantShade[i]));
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(frac[i]),
+                      std::bit_cast<std::uint32_t>(wantFrac[i]));
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(shade[i]),
+                      std::bit_cast<std::uint32_t>(wantShade[i]));
             ASSERT_EQ(shadeOnly[i], -1.0f);
           }
         }
@@ -268,12 +279,13 @@ TEST(EvaluatePointBatch, LitShadingMatchesEvaluatePoint) {
       bind(shading, ev, code);
       std::vector<int> count(n);
       std::vector<float> frac(n), shade(n);
-      EvaluatePointBatch(ev, p.xs.data(), p.ys.data(), n, 400, code, false, col, row,
-                         count.data(), frac.data(), shade.data());
+      EvaluatePointBatch(ev, p.xs.data(), p.ys.data(), n, 400, code, false, col, row, count.data(),
+                         frac.data(), shade.data());
       for (int i = 0; i < n; ++i) {
         ASSERT_EQ(count[i], wantCount[i]) << KernelModeName(mode) << " " << i;
         ASSERT_EQ(std::bit_cast<std::uint32_t>(frac[i]), std::bit_cast<std::uint32_t>(wantFrac[i]));
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(shade[i]), std::bit_cast<std::uint32_t>(wantShade[i]))
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(shade[i]),
+                  std::bit_cast<std::uint32_t>(wantShade[i]))
             << KernelModeName(mode) << " point " << p.xs[i] << ", " << p.ys[i];
       }
     }

@@ -17,7 +17,8 @@ TEST(IterateEscape, MandelbrotTwoEscapesAfterTwoIterations) {
   EXPECT_NEAR(frac, 0.71965, 5e-6);
   EXPECT_EQ(zre, 1446.0);
   EXPECT_EQ(zim, 0.0);
-  const double expected = (std::log(std::log(400.0)) - std::log(std::log(1446.0))) / std::log(2.0) + 1.0;
+  const double expected =
+      (std::log(std::log(400.0)) - std::log(std::log(1446.0))) / std::log(2.0) + 1.0;
   EXPECT_DOUBLE_EQ(frac, expected);
 }
 

@@ -44,8 +44,8 @@ TEST(PixelToComplex, QuarterTurnSwapsTheAxes) {
 }
 
 TEST(ClampZoom, KeepsZoomWithinTheKernelsReach) {
-  const std::pair<double, double> cases[] = {
-      {1e-20, 1e-13}, {50.0, 10.0}, {2.3, 2.3}, {1e-13, 1e-13}, {10.0, 10.0}, {-1.0, 1e-13}};
+  const std::pair<double, double> cases[] = {{1e-20, 1e-13}, {50.0, 10.0}, {2.3, 2.3},
+                                             {1e-13, 1e-13}, {10.0, 10.0}, {-1.0, 1e-13}};
   for (auto [in, out] : cases) EXPECT_EQ(ClampZoom(in), out) << in;
 }
 

@@ -20,8 +20,8 @@ struct FrameHarness {
     pool.SetCount(threads);
     pool.Start();
     planes.Resize(width, height);
-    renderer = std::make_unique<FrameRenderer>(location, referenceHeight, settings, texture,
-                                               pool, host, bands);
+    renderer = std::make_unique<FrameRenderer>(location, referenceHeight, settings, texture, pool,
+                                               host, bands);
     renderer->SetPlanes(&planes);
     renderer->SetUnlimitedSlices(true);
   }

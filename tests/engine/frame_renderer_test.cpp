@@ -67,9 +67,9 @@ CellKinds ExpectFrameMatchesDirectEvaluation(FrameHarness& h, bool antialiasing)
       const std::uint8_t state = CellState(cell);
       const Complex2 point = view.Point(x, y);
       float frac = 0.0f, shade = 0.0f;
-      const int direct = EvaluatePoint(*view.evaluator, point.re, point.im, limit, view.code,
-                                       view.julia, &frac, &shade, view.steps.column,
-                                       view.steps.row);
+      const int direct =
+          EvaluatePoint(*view.evaluator, point.re, point.im, limit, view.code, view.julia, &frac,
+                        &shade, view.steps.column, view.steps.row);
       const std::uint32_t directCount = direct >= limit ? 0u : static_cast<std::uint32_t>(direct);
       bool ok = false;
       if (state == (antialiasing ? kStateChecked : kStateExact)) {
@@ -77,8 +77,8 @@ CellKinds ExpectFrameMatchesDirectEvaluation(FrameHarness& h, bool antialiasing)
              SameFloat(p.shading[i], shade);
         ++exact;
       } else if (state == kStateFinal) {
-        const bool fillValue = CellCount(cell) == 0 && p.smoothing[i] == 0.0f &&
-                               p.shading[i] == kInsideShade;
+        const bool fillValue =
+            CellCount(cell) == 0 && p.smoothing[i] == 0.0f && p.shading[i] == kInsideShade;
         if (fillValue && directCount == 0) {
           ok = true;
           ++filled;

@@ -12,12 +12,12 @@ TEST(ChooseLimit, RangeFollowsZoomInTheMandelbrotForm) {
     int maxIterations, lastLowest, expected;
   };
   const Case cases[] = {
-      {1, 900, 2.3, false, 1000000, 1, 175},       // zoom term 174
-      {1, 900, 0.01, false, 1000000, 1, 901},      // zoom term 5985: the range bounds
-      {-1, 2000, 1e-9, false, 1000000, 37, 2037},  // slider moved: last lowest again
-      {10, 900, 2.3, true, 1000000, 1, 910},       // Julia: always the full range
+      {1, 900, 2.3, false, 1000000, 1, 175},            // zoom term 174
+      {1, 900, 0.01, false, 1000000, 1, 901},           // zoom term 5985: the range bounds
+      {-1, 2000, 1e-9, false, 1000000, 37, 2037},       // slider moved: last lowest again
+      {10, 900, 2.3, true, 1000000, 1, 910},            // Julia: always the full range
       {999990, 900, 1e-9, false, 1000000, 1, 1000000},  // capped at MaxIterations
-      {5, 900, 0.0, false, 1000000, 1, 905},       // zoom 0: the 15728640 cap applies
+      {5, 900, 0.0, false, 1000000, 1, 905},            // zoom 0: the 15728640 cap applies
   };
   for (const Case& c : cases) {
     int last = c.lastLowest;
@@ -54,9 +54,9 @@ TEST(RetirePixels, RaisedLimitResetsInsideCellsAndMarksAntialiasedOnesStale) {
 TEST(RetirePixels, LoweredLimitResetsCountsInTheDroppedRange) {
   PixelBuffers p;
   p.Resize(6, 1);
-  const std::uint32_t row[6] = {PackCell(150, kStateExact), PackCell(199, kStateExact),
+  const std::uint32_t row[6] = {PackCell(150, kStateExact),   PackCell(199, kStateExact),
                                 PackCell(200, kStateChecked), PackCell(120, kStateExact),
-                                PackCell(500, kStateFinal), PackCell(300, kStateFineEstimate)};
+                                PackCell(500, kStateFinal),   PackCell(300, kStateFineEstimate)};
   for (int x = 0; x < 6; ++x) p.iteration[x] = row[x];
   RetirePixels(p, 500, 200);
   EXPECT_EQ(p.iteration[0], row[0]);

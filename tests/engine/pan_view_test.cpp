@@ -30,7 +30,8 @@ TEST(PanView, ShiftsContentAndGridOrigin) {
     }
     for (int x = 5; x < 100; ++x) {
       const std::size_t i = p.Index(x, y);
-      EXPECT_EQ(p.iteration[i], PackCell(static_cast<std::uint32_t>(1000 * y + x - 5), kStateExact));
+      EXPECT_EQ(p.iteration[i],
+                PackCell(static_cast<std::uint32_t>(1000 * y + x - 5), kStateExact));
       EXPECT_EQ(p.smoothing[i], static_cast<float>(x - 5));
       EXPECT_EQ(p.coverage[i], x - 5);
     }
@@ -45,14 +46,16 @@ TEST(PanView, ShiftsContentAndGridOrigin) {
 TEST(PanView, VerticalAndNegativeMovesKeepTheMapping) {
   PixelBuffers p;
   p.Resize(4, 6);
-  for (int i = 0; i < 24; ++i) p.iteration[i] = PackCell(static_cast<std::uint32_t>(i), kStateExact);
+  for (int i = 0; i < 24; ++i)
+    p.iteration[i] = PackCell(static_cast<std::uint32_t>(i), kStateExact);
   FractalLocation location;
   location.Rotate = 0.3;
   const FractalLocation before = location;
   GridOrigin origin;
   PanView(location, 100.0, &p, -1, -2, true, 8, origin);
   // Cell (c, r) shows the old (c + 1, r + 2), and maps to the same point.
-  EXPECT_EQ(p.iteration[p.Index(0, 0)], PackCell(static_cast<std::uint32_t>(2 * 4 + 1), kStateExact));
+  EXPECT_EQ(p.iteration[p.Index(0, 0)],
+            PackCell(static_cast<std::uint32_t>(2 * 4 + 1), kStateExact));
   EXPECT_EQ(p.iteration[p.Index(3, 3)], 0xFFFFFFFFu);
   EXPECT_EQ(p.iteration[p.Index(0, 4)], 0xFFFFFFFFu);
   const Complex2 now = PixelToComplex(location, 100.0, 0, 0);

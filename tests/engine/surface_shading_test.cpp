@@ -78,8 +78,7 @@ TEST(SurfaceShading, NeighbourResultsDecideTheLight) {
   const Complex2 a{1e-4, 0.0};
   const Complex2 b{0.0, 1e-4};
   const float one = ShadeWithScalarNeighbours(bound.evaluator, bound.shading, p, a, b, false, f1);
-  const float other =
-      ShadeWithScalarNeighbours(bound.evaluator, bound.shading, p, b, a, false, f2);
+  const float other = ShadeWithScalarNeighbours(bound.evaluator, bound.shading, p, b, a, false, f2);
   EXPECT_NE(std::trunc(one), std::trunc(other)) << one << " " << other;
 }
 
@@ -108,8 +107,8 @@ TEST(SurfaceShading, CircleTrapNeedsNoNeighbours) {
   float frac = 0.0f;
   float shade = 0.0f;
   // Starts inside the trap: count 0, frac 0.1 / 0.15.
-  EXPECT_EQ(EvaluatePoint(bound.evaluator, 0.1, 0.0, 100, kCircleTrapFunction, false, &frac,
-                          &shade, kCol, kRow),
+  EXPECT_EQ(EvaluatePoint(bound.evaluator, 0.1, 0.0, 100, kCircleTrapFunction, false, &frac, &shade,
+                          kCol, kRow),
             0);
   EXPECT_TRUE(std::isfinite(shade));
   EXPECT_GE(shade, 0.0f);
@@ -156,8 +155,8 @@ TEST(SurfaceShading, BatchedEvaluationMatchesSinglePoints) {
       std::vector<int> wantCount(n);
       std::vector<float> wantFrac(n), wantShade(n);
       for (int i = 0; i < n; ++i) {
-        wantCount[i] = EvaluatePoint(bound.evaluator, xs[i], ys[i], 400, code, false,
-                                     &wantFrac[i], &wantShade[i], kCol, kRow);
+        wantCount[i] = EvaluatePoint(bound.evaluator, xs[i], ys[i], 400, code, false, &wantFrac[i],
+                                     &wantShade[i], kCol, kRow);
       }
       for (KernelMode mode : AvailableModes()) {
         SetKernelMode(mode);

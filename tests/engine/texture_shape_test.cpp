@@ -13,9 +13,7 @@ ShadeContext ContextFor(int shape, int code = 0) {
   return MakeShadeContext(s, 0.0, code);
 }
 
-bool IsTextured(int shape) {
-  return shape != 0 && shape != 7 && (shape < 14 || shape > 21);
-}
+bool IsTextured(int shape) { return shape != 0 && shape != 7 && (shape < 14 || shape > 21); }
 
 TEST(TextureShape, GrainAtAngleZeroAndQuarterFraction) {
   // A = 32768, B = 16384: (49152 * 28001) mod 23531 = 493.
@@ -106,8 +104,8 @@ TEST(TextureShape, HandComputedValues) {
     s.HalfShift = spot.halfShift;
     const ShadeContext context = MakeShadeContext(s, 0.0, spot.code);
     const TextureSample out = TextureShape(context, spot.a, spot.f, spot.zx, spot.zy);
-    EXPECT_NEAR(out.T, spot.T, 2e-5) << "shape " << spot.shape << " a " << spot.a << " f "
-                                     << spot.f;
+    EXPECT_NEAR(out.T, spot.T, 2e-5)
+        << "shape " << spot.shape << " a " << spot.a << " f " << spot.f;
     EXPECT_EQ(out.solid, spot.solid) << "shape " << spot.shape;
   }
 }
@@ -146,8 +144,8 @@ TEST(TextureShape, RangeOverSettingsAndCoordinates) {
                   const TextureSample out = TextureShape(context, a, f, zx, zy);
                   ASSERT_TRUE(std::isfinite(out.T))
                       << "shape " << shape << " size " << size << " flat " << flat << " bump "
-                      << bump << " order " << order << " flags " << flags << " a " << a
-                      << " f " << f;
+                      << bump << " order " << order << " flags " << flags << " a " << a << " f "
+                      << f;
                   ASSERT_GE(out.T, -1e-6f) << "shape " << shape << " a " << a << " f " << f;
                   ASSERT_LE(out.T, 1.0f + 1e-6f) << "shape " << shape << " a " << a << " f " << f;
                   ASSERT_TRUE(out.solid == 0.0f || out.solid == 1.0f);
@@ -173,7 +171,8 @@ TEST(TextureShape, DegreeOfTheCircleTrapIsTwo) {
   const ShadeContext trap = MakeShadeContext(s, 0.0, 100);
   const ShadeContext plain = MakeShadeContext(s, 0.0, 0);
   for (float a : {-0.8f, -0.1f, 0.35f, 0.9f}) {
-    EXPECT_EQ(TextureShape(trap, a, 0.7f, 1.0f, 0.0f).T, TextureShape(plain, a, 0.7f, 1.0f, 0.0f).T);
+    EXPECT_EQ(TextureShape(trap, a, 0.7f, 1.0f, 0.0f).T,
+              TextureShape(plain, a, 0.7f, 1.0f, 0.0f).T);
   }
 }
 

@@ -58,7 +58,7 @@ TEST(LoadAllSettings, TheShellStepsInBetweenTheViewAndThePalette) {
   steps.random = &random;
   steps.afterLocation = [&](Settings& s) {
     called = true;
-    EXPECT_EQ(s.location.xJulia, 0.5);  // the view is complete
+    EXPECT_EQ(s.location.xJulia, 0.5);        // the view is complete
     EXPECT_EQ(s.palette.MainOffset, 1967.0);  // the palette not yet loaded
     s.location.Zoom = 1.25;                   // the shell applies its zoom
   };

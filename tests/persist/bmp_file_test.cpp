@@ -25,10 +25,10 @@ TEST(BmpFile, HeaderFieldsAndRowsAsStored) {
   const auto header = BmpHeader(3, 2, 16);
   EXPECT_TRUE(std::equal(header.begin(), header.end(), file.begin()));
   const std::vector<std::uint8_t> expected = {
-      'B', 'M', 86, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,   // file header
-      40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 32, 0,  // size, width, height, planes, bpp
-      0, 0, 0, 0, 32, 0, 0, 0,                           // compression, data size
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};   // resolutions, colours
+      'B', 'M', 86, 0, 0,  0, 0, 0, 0, 0, 54, 0, 0, 0,          // file header
+      40,  0,   0,  0, 3,  0, 0, 0, 2, 0, 0,  0, 1, 0, 32, 0,   // size, width, height, planes, bpp
+      0,   0,   0,  0, 32, 0, 0, 0,                             // compression, data size
+      0,   0,   0,  0, 0,  0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0};  // resolutions, colours
   EXPECT_EQ(std::vector<std::uint8_t>(file.begin(), file.begin() + 54), expected);
   EXPECT_EQ(std::vector<std::uint8_t>(file.begin() + 54, file.end()), pixels);
 }

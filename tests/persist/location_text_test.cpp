@@ -67,7 +67,9 @@ __attribute__((noinline)) double Single(double value) {
   return narrowed;
 }
 
-fs::path ViewsFolder() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "docs" / "views"; }
+fs::path ViewsFolder() {
+  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "docs" / "views";
+}
 
 }  // namespace
 
@@ -149,8 +151,16 @@ TEST_F(LocationText, TheReferenceFilesReadAndWriteBackUnchanged) {
 
 TEST_F(LocationText, ARoundTripRestoresAllButRotateAndTheLight) {
   Settings s;
-  s.location = {-0.74365277588888878, 0.13182090399999999, 7.3e-9, 0.123456789, 5, true,
-                -0.8, 0.156, 2345, 0};
+  s.location = {-0.74365277588888878,
+                0.13182090399999999,
+                7.3e-9,
+                0.123456789,
+                5,
+                true,
+                -0.8,
+                0.156,
+                2345,
+                0};
   s.render.AntialiasLevel = 24;
   s.render.AntialiasOn = false;
   s.render.IterationRange = 2500;
@@ -263,13 +273,12 @@ TEST_F(LocationText, TheTexturingFlagRule) {
     std::u16string_view text;
     bool texturing;
   };
-  for (const Case& c : {Case{u"", false},
-                        Case{u"[Location]\r\nAValue=1\r\n", false},
-                        Case{u"[Texture]\r\n", true},
-                        Case{u"[Color]\r\nTexture=0\r\n[Texture]\r\n", false},
-                        Case{u"[Color]\r\nTexture=7\r\n", true},
-                        Case{u"[Color]\r\nTexture=-1\r\n[Texture]\r\n", true},
-                        Case{u"[Color]\r\nTexture=-1\r\n", false}}) {
+  for (const Case& c :
+       {Case{u"", false}, Case{u"[Location]\r\nAValue=1\r\n", false}, Case{u"[Texture]\r\n", true},
+        Case{u"[Color]\r\nTexture=0\r\n[Texture]\r\n", false},
+        Case{u"[Color]\r\nTexture=7\r\n", true},
+        Case{u"[Color]\r\nTexture=-1\r\n[Texture]\r\n", true},
+        Case{u"[Color]\r\nTexture=-1\r\n", false}}) {
     Settings s = Apply(c.text);
     EXPECT_EQ(s.texture.Texture, c.texturing) << std::string(c.text.begin(), c.text.end());
   }
@@ -300,8 +309,7 @@ TEST_F(LocationText, SectionEntryResetsAndMainOffset) {
   s.palette.ContrastB = 0.2;
   s.palette.BrightnessR = 0.9;
   s.palette.DoHLS = 1;
-  const std::u16string_view text =
-      u"[Location]\r\n[Color]\r\nMainOffset=5.5\r\nOffsetG=-1\r\n";
+  const std::u16string_view text = u"[Location]\r\n[Color]\r\nMainOffset=5.5\r\nOffsetG=-1\r\n";
   ASSERT_TRUE(ReadLocationText(s, nullptr, &text, nullptr));
   EXPECT_EQ(s.location.Function, 0);
   EXPECT_FALSE(s.location.Julia);
@@ -328,7 +336,8 @@ TEST_F(LocationText, KeysMatchExactly) {
 }
 
 TEST_F(LocationText, Utf8FilesWithAndWithoutAMark) {
-  const std::string body = "[Location]\r\nAValue=0.5\r\n[Options]\r\nCPU=1\r\nIterationRange=222\r\n";
+  const std::string body =
+      "[Location]\r\nAValue=0.5\r\n[Options]\r\nCPU=1\r\nIterationRange=222\r\n";
   Settings plain;
   const fs::path noMark = WriteBytes("plain.kiv", body);
   ASSERT_TRUE(ReadLocationText(plain, &noMark, nullptr, nullptr));
@@ -342,10 +351,13 @@ TEST_F(LocationText, Utf8FilesWithAndWithoutAMark) {
   EXPECT_EQ(marked.location.AValue, 0.5);
   EXPECT_EQ(marked.render.IterationRange, 222);
   // Only at the start: a mark further on is text.
-  EXPECT_TRUE(*ReadTextFile(WriteBytes("m2.kiv", "\xEF\xBB\xBF" "a\xEF\xBB\xBF")) == u"a\ufeff");
+  EXPECT_TRUE(*ReadTextFile(WriteBytes("m2.kiv",
+                                       "\xEF\xBB\xBF"
+                                       "a\xEF\xBB\xBF")) == u"a\ufeff");
   // Non-ASCII text decodes; invalid bytes become U+FFFD.
-  const std::optional<std::u16string> text =
-      ReadTextFile(WriteBytes("u.kiv", "a\xC3\xA9\xFF" "b"));
+  const std::optional<std::u16string> text = ReadTextFile(WriteBytes("u.kiv",
+                                                                     "a\xC3\xA9\xFF"
+                                                                     "b"));
   ASSERT_TRUE(text);
   EXPECT_TRUE(*text == u"a\u00e9\ufffdb");
 }
@@ -399,20 +411,30 @@ TEST_F(LocationText, ValuesOutsideWhatCanBeDrawnAreIgnoredAndNamed) {
     std::u16string_view section;
   };
   const Case cases[] = {
-      {u"AntialiasLevel=2147483647", u"[Options]"}, {u"AntialiasLevel=1", u"[Options]"},
-      {u"IterationRange=-5", u"[Options]"},         {u"MaxIterations=0", u"[Options]"},
-      {u"BlackBlending=-1", u"[Options]"},          {u"AValue=nan", u"[Location]"},
-      {u"BValue=1e308", u"[Location]"},             {u"Rotate=inf", u"[Location]"},
-      {u"xJulia=-nan", u"[Location]"},              {u"Limit=0", u"[Location]"},
-      {u"Limit=2147483647", u"[Location]"},         {u"Function=8", u"[Location]"},
-      {u"ColorPowR=1e308", u"[Color]"},             {u"ColorPowAll=0", u"[Color]"},
-      {u"SplitAt=-1", u"[Color]"},                  {u"Gamma=nan", u"[Color]"},
-      {u"LightX=1e308", u"[Texture]"},              {u"StrawLength=-1e39", u"[Texture]"},
+      {u"AntialiasLevel=2147483647", u"[Options]"},
+      {u"AntialiasLevel=1", u"[Options]"},
+      {u"IterationRange=-5", u"[Options]"},
+      {u"MaxIterations=0", u"[Options]"},
+      {u"BlackBlending=-1", u"[Options]"},
+      {u"AValue=nan", u"[Location]"},
+      {u"BValue=1e308", u"[Location]"},
+      {u"Rotate=inf", u"[Location]"},
+      {u"xJulia=-nan", u"[Location]"},
+      {u"Limit=0", u"[Location]"},
+      {u"Limit=2147483647", u"[Location]"},
+      {u"Function=8", u"[Location]"},
+      {u"ColorPowR=1e308", u"[Color]"},
+      {u"ColorPowAll=0", u"[Color]"},
+      {u"SplitAt=-1", u"[Color]"},
+      {u"Gamma=nan", u"[Color]"},
+      {u"LightX=1e308", u"[Texture]"},
+      {u"StrawLength=-1e39", u"[Texture]"},
       {u"BackShading=1e30", u"[Color]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.line.begin(), c.line.end()));
-    const std::u16string text = std::u16string(c.section) + u"\r\n" + std::u16string(c.line) + u"\r\n";
+    const std::u16string text =
+        std::u16string(c.section) + u"\r\n" + std::u16string(c.line) + u"\r\n";
     const std::u16string_view view = text;
     // The same section without the line: the value stays what it was.
     const std::u16string empty = std::u16string(c.section) + u"\r\n";

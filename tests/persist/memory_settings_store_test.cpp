@@ -19,10 +19,10 @@ TEST(FormReadPath, ProductKeyOneCharacterAndClassesRoot) {
     std::u16string_view relative;
   };
   const std::u16string longName = u"@" + std::u16string(300, u'k');
-  for (const Case& c : {Case{u"", false, u""}, Case{u"X", false, u""},
-                        Case{u"SS\\Options", false, u"SS\\Options"}, Case{u"@", true, u""},
-                        Case{u"@.kiv", true, u".kiv"},
-                        Case{longName, true, std::u16string_view(longName).substr(1, 255)}}) {
+  for (const Case& c :
+       {Case{u"", false, u""}, Case{u"X", false, u""}, Case{u"SS\\Options", false, u"SS\\Options"},
+        Case{u"@", true, u""}, Case{u"@.kiv", true, u".kiv"},
+        Case{longName, true, std::u16string_view(longName).substr(1, 255)}}) {
     const ReadPath path = FormReadPath(c.subkey);
     EXPECT_EQ(path.classesRoot, c.classesRoot);
     EXPECT_TRUE(path.relative == c.relative);

@@ -21,7 +21,11 @@ TEST(ChooseSnapshot, NamesAndCollisions) {
   const std::u16string dir = u"C:\\Pics";
   const Case cases[] = {
       {u"KM-", 1, {}, u"C:\\Pics\\KM-0001.jpg", 2},
-      {u"KM-", 1, {u"C:\\Pics\\KM-0001.jpg", u"C:\\Pics\\KM-0002.jpg"}, u"C:\\Pics\\KM-0003.jpg", 4},
+      {u"KM-",
+       1,
+       {u"C:\\Pics\\KM-0001.jpg", u"C:\\Pics\\KM-0002.jpg"},
+       u"C:\\Pics\\KM-0003.jpg",
+       4},
       {u"KM-", 12345, {}, u"C:\\Pics\\KM-12345.jpg", 12346},
       {u"", 1, {}, u"C:\\Pics\\0001.jpg", 2},
       {u"KM-", 7, {u"C:\\Pics\\KM-0001.jpg"}, u"C:\\Pics\\KM-0007.jpg", 8},
@@ -29,8 +33,9 @@ TEST(ChooseSnapshot, NamesAndCollisions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "prefix '" << Narrow(c.prefix) << "' from " << c.nextIndex);
-    const SnapshotChoice choice = ChooseSnapshot(
-        dir, c.prefix, c.nextIndex, [&](const std::u16string& p) { return c.existing.count(p) > 0; });
+    const SnapshotChoice choice =
+        ChooseSnapshot(dir, c.prefix, c.nextIndex,
+                       [&](const std::u16string& p) { return c.existing.count(p) > 0; });
     EXPECT_EQ(Narrow(choice.jpegPath), Narrow(c.expected));
     EXPECT_EQ(choice.nextIndex, c.nextAfter);
   }
@@ -63,7 +68,8 @@ TEST(ChooseAutoSaveFolder, Rules) {
 }
 
 TEST(FolderChain, EveryFolderBelowTheDrive) {
-  const std::vector<std::u16string> chain = FolderChain(u"C:\\Users\\ann\\Pictures\\Kiv Mandelbrot");
+  const std::vector<std::u16string> chain =
+      FolderChain(u"C:\\Users\\ann\\Pictures\\Kiv Mandelbrot");
   ASSERT_EQ(chain.size(), 4u);
   EXPECT_EQ(Narrow(chain[0]), "C:\\Users");
   EXPECT_EQ(Narrow(chain[2]), "C:\\Users\\ann\\Pictures");

@@ -26,12 +26,19 @@ TEST(Utf8ToUtf16, DecodesAndReplacesEachBadByte) {
   };
   const Case cases[] = {
       {"ascii", "Kiv", u"Kiv"},
-      {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8C\x80", u"\u00e9\u20ac\U0001F300"},
+      {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8C\x80",
+       u"\u00e9\u20ac\U0001F300"},
       {"overlong slash", "\xC0\xAF", u"\ufffd\ufffd"},
       {"encoded surrogate", "\xED\xA0\x80", u"\ufffd\ufffd\ufffd"},
       {"above U+10FFFF", "\xF4\x90\x80\x80", u"\ufffd\ufffd\ufffd\ufffd"},
-      {"cut short, then ascii", "\xE2\x82" "a", u"\ufffd\ufffda"},
-      {"lone continuation", "a\x80" "b", u"a\ufffdb"},
+      {"cut short, then ascii",
+       "\xE2\x82"
+       "a",
+       u"\ufffd\ufffda"},
+      {"lone continuation",
+       "a\x80"
+       "b",
+       u"a\ufffdb"},
       {"embedded nul", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
   };
   for (const Case& c : cases) {
@@ -48,7 +55,9 @@ TEST(Utf16ToUtf8, EncodesPairsAndReplacesUnpairedSurrogates) {
   };
   const Case cases[] = {
       {"pair", u"\U0001F300", "\xF0\x9F\x8C\x80"},
-      {"high alone", std::u16string{char16_t(0xD800), u'a'}, "\xEF\xBF\xBD" "a"},
+      {"high alone", std::u16string{char16_t(0xD800), u'a'},
+       "\xEF\xBF\xBD"
+       "a"},
       {"low alone", std::u16string{u'a', char16_t(0xDC00)}, "a\xEF\xBF\xBD"},
       {"high at the end", std::u16string{char16_t(0xD83C)}, "\xEF\xBF\xBD"},
   };

@@ -10,10 +10,14 @@ namespace {
 
 const char* Name(FileRead r) {
   switch (r) {
-    case FileRead::Ok: return "Ok";
-    case FileRead::Missing: return "Missing";
-    case FileRead::TooLarge: return "TooLarge";
-    case FileRead::Unreadable: return "Unreadable";
+    case FileRead::Ok:
+      return "Ok";
+    case FileRead::Missing:
+      return "Missing";
+    case FileRead::TooLarge:
+      return "TooLarge";
+    case FileRead::Unreadable:
+      return "Unreadable";
   }
   return "?";
 }

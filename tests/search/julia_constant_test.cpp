@@ -19,8 +19,8 @@ TEST(PickJuliaConstant, PctHundredTakesTheDeepestEscapedOfTwoHundred) {
   random.Seed(31);
   double xj = 9.0, yj = 9.0;
   // A box on the boundary near the seahorse valley.
-  ASSERT_TRUE(PickJuliaConstant(evaluator, -0.8, 0.05, 0.0, 0.2, 100.0, 1.5, 500, 0, xj, yj,
-                                random));
+  ASSERT_TRUE(
+      PickJuliaConstant(evaluator, -0.8, 0.05, 0.0, 0.2, 100.0, 1.5, 500, 0, xj, yj, random));
   const int picked = CountAt(xj, yj, 500);
   EXPECT_GT(picked, 0);
   EXPECT_LT(picked, 500);
@@ -46,10 +46,10 @@ TEST(PickJuliaConstant, PctTwentyLandsAFifthOfTheWayUp) {
   double xDeep = 0, yDeep = 0, xFifth = 0, yFifth = 0;
   SharedRandom copy;
   copy.Seed(77);
-  ASSERT_TRUE(PickJuliaConstant(evaluator, -0.8, 0.05, 0.0, 0.2, 100.0, 1.0, 400, 0, xDeep,
-                                yDeep, copy));
-  ASSERT_TRUE(PickJuliaConstant(evaluator, -0.8, 0.05, 0.0, 0.2, 20.0, 1.0, 400, 0, xFifth,
-                                yFifth, random));
+  ASSERT_TRUE(
+      PickJuliaConstant(evaluator, -0.8, 0.05, 0.0, 0.2, 100.0, 1.0, 400, 0, xDeep, yDeep, copy));
+  ASSERT_TRUE(PickJuliaConstant(evaluator, -0.8, 0.05, 0.0, 0.2, 20.0, 1.0, 400, 0, xFifth, yFifth,
+                                random));
   const int hi = CountAt(xDeep, yDeep, 400);
   const int k = CountAt(xFifth, yFifth, 400);
   // The lowest count of the box is small; with 400 tries a count within a
@@ -70,8 +70,8 @@ TEST(PickJuliaConstant, NothingQualifiesKeepsTheOldConstant) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     double xj = 0.25, yj = -0.5;
-    EXPECT_FALSE(PickJuliaConstant(evaluator, c.x, c.y, 0.0, c.h, 20.0, 1.0, 256, 0, xj, yj,
-                                   random));
+    EXPECT_FALSE(
+        PickJuliaConstant(evaluator, c.x, c.y, 0.0, c.h, 20.0, 1.0, 256, 0, xj, yj, random));
     EXPECT_EQ(xj, 0.25);
     EXPECT_EQ(yj, -0.5);
   }

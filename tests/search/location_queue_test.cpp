@@ -235,9 +235,9 @@ TEST_F(QueueFixture, SlotsThatCannotBeDrawnAreFreedAndSkipped) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {"NaN corner", nan, 0.1, 0.01, 0},   {"infinite corner", -0.75, inf, 0.01, 0},
-      {"far corner", 1e308, 0.1, 0.01, 0}, {"NaN height", -0.75, 0.1, nan, 0},
-      {"zero height", -0.75, 0.1, 0.0, 0}, {"negative height", -0.75, 0.1, -1.0, 0},
+      {"NaN corner", nan, 0.1, 0.01, 0},          {"infinite corner", -0.75, inf, 0.01, 0},
+      {"far corner", 1e308, 0.1, 0.01, 0},        {"NaN height", -0.75, 0.1, nan, 0},
+      {"zero height", -0.75, 0.1, 0.0, 0},        {"negative height", -0.75, 0.1, -1.0, 0},
       {"no such function", -0.75, 0.1, 0.01, 12},
   };
   for (const Case& c : cases) {

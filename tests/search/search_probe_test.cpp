@@ -66,14 +66,14 @@ TEST(ScoreView, GoodSpreadScoresByHand) {
   // 25 samples each at 10, 50, 90 and 130, spread evenly: V = 0; bands of 8
   // so P = 25; lo 10, hi 130; top (100..130) = 25, bottom (10..13) = 25;
   // 90 % of the samples lie at or below 130.
-  const double expected = 2.0 * std::sqrt(130.0 / 256.0)   // deep
-                          + 1.0 * 0.2                       // even, tolerance 0.2
-                          + 0.75 * 1.0                      // no band dominates
-                          + (1.0 - 12.5 / 100.0) * 0.05     // a band of 25 vs N / 8
-                          + 0.25 * 1.0                      // top quarter
-                          - 0.25 * 2.0                      // bottom band, small search view
-                          + 0.15 + 0.05                     // corner at the origin
-                          + 246.0 / 256.0 * 1.0 * 0.28;     // lowest count far below M
+  const double expected = 2.0 * std::sqrt(130.0 / 256.0)  // deep
+                          + 1.0 * 0.2                     // even, tolerance 0.2
+                          + 0.75 * 1.0                    // no band dominates
+                          + (1.0 - 12.5 / 100.0) * 0.05   // a band of 25 vs N / 8
+                          + 0.25 * 1.0                    // top quarter
+                          - 0.25 * 2.0                    // bottom band, small search view
+                          + 0.15 + 0.05                   // corner at the origin
+                          + 246.0 / 256.0 * 1.0 * 0.28;   // lowest count far below M
   EXPECT_NEAR(Score(p, EvenSamples({10, 50, 90, 130}), 0.2), expected, 1e-12);
 }
 

@@ -35,17 +35,17 @@ testing::AssertionResult SamePaletteParameters(const Palette& a, const Palette& 
     double Palette::*field;
   };
   static constexpr Field kFields[] = {
-      {"MainOffset", &Palette::MainOffset}, {"OffsetR", &Palette::OffsetR},
-      {"OffsetG", &Palette::OffsetG},       {"OffsetB", &Palette::OffsetB},
-      {"ColorR", &Palette::ColorR},         {"ColorG", &Palette::ColorG},
-      {"ColorB", &Palette::ColorB},         {"ThetaR", &Palette::ThetaR},
-      {"ThetaG", &Palette::ThetaG},         {"ThetaB", &Palette::ThetaB},
-      {"ContrastR", &Palette::ContrastR},   {"ContrastG", &Palette::ContrastG},
-      {"ContrastB", &Palette::ContrastB},   {"BrightnessR", &Palette::BrightnessR},
+      {"MainOffset", &Palette::MainOffset},   {"OffsetR", &Palette::OffsetR},
+      {"OffsetG", &Palette::OffsetG},         {"OffsetB", &Palette::OffsetB},
+      {"ColorR", &Palette::ColorR},           {"ColorG", &Palette::ColorG},
+      {"ColorB", &Palette::ColorB},           {"ThetaR", &Palette::ThetaR},
+      {"ThetaG", &Palette::ThetaG},           {"ThetaB", &Palette::ThetaB},
+      {"ContrastR", &Palette::ContrastR},     {"ContrastG", &Palette::ContrastG},
+      {"ContrastB", &Palette::ContrastB},     {"BrightnessR", &Palette::BrightnessR},
       {"BrightnessG", &Palette::BrightnessG}, {"BrightnessB", &Palette::BrightnessB},
-      {"ColorPowR", &Palette::ColorPowR},   {"ColorPowG", &Palette::ColorPowG},
-      {"ColorPowB", &Palette::ColorPowB},   {"ColorPowAll", &Palette::ColorPowAll},
-      {"SplitSkip", &Palette::SplitSkip},   {"Gamma", &Palette::Gamma}};
+      {"ColorPowR", &Palette::ColorPowR},     {"ColorPowG", &Palette::ColorPowG},
+      {"ColorPowB", &Palette::ColorPowB},     {"ColorPowAll", &Palette::ColorPowAll},
+      {"SplitSkip", &Palette::SplitSkip},     {"Gamma", &Palette::Gamma}};
   for (const Field& f : kFields) {
     if (a.*f.field != b.*f.field) {
       return testing::AssertionFailure() << f.name << ": " << a.*f.field << " vs " << b.*f.field;
@@ -134,8 +134,8 @@ TEST_P(StoreCases, FailedReadsFollowTheByteCountRules) {
 
 TEST_P(StoreCases, ReadRegDwordUsesASixByteBuffer) {
   ASSERT_TRUE(WriteRegDword(*store, kKey, u"Dword", 42));
-  ASSERT_TRUE(WriteRegString(*store, kKey, u"One", u"5"));     // 4 bytes
-  ASSERT_TRUE(WriteRegString(*store, kKey, u"Two", u"12"));    // 6 bytes
+  ASSERT_TRUE(WriteRegString(*store, kKey, u"One", u"5"));      // 4 bytes
+  ASSERT_TRUE(WriteRegString(*store, kKey, u"Two", u"12"));     // 6 bytes
   ASSERT_TRUE(WriteRegString(*store, kKey, u"Three", u"123"));  // 8 bytes
   ASSERT_TRUE(WriteBytes(*store, u"Short", {0xAA, 0xBB}));
   ASSERT_TRUE(WriteBytes(*store, u"Seven", {1, 2, 3, 4, 5, 6, 7}));
@@ -173,8 +173,15 @@ TEST_P(StoreCases, ReadRegDoubleRules) {
 }
 
 TEST_P(StoreCases, RealsSurviveAWriteAndARead) {
-  const double values[] = {-2.0, -1.15, 0.1, 1e-300, 5e-324, 1.7976931348623157e308,
-                           -0.0, 2.2525219326238815, 111.80339887498948};
+  const double values[] = {-2.0,
+                           -1.15,
+                           0.1,
+                           1e-300,
+                           5e-324,
+                           1.7976931348623157e308,
+                           -0.0,
+                           2.2525219326238815,
+                           111.80339887498948};
   for (double v : values) {
     ASSERT_TRUE(WriteRegDouble(*store, kKey, u"V", v));
     const double back = ReadRegDouble(*store, kKey, u"V", 9);
@@ -426,9 +433,9 @@ TEST_P(CatalogueCases, DamagedValuesLoadAsDocumented) {
   EXPECT_EQ(s.location.Zoom, -1.0);        // NaN counts as missing
   EXPECT_EQ(s.location.Function, 0);       // outside the 8-entry table
   EXPECT_EQ(s.app.Resolution, 0);
-  EXPECT_EQ(s.app.CPU, 97);                // outside its usable range: the default
-  EXPECT_FALSE(s.location.Julia);          // the view always starts without Julia mode
-  EXPECT_EQ(s.texture.LightX, -3.0);       // 100 characters: the default
+  EXPECT_EQ(s.app.CPU, 97);           // outside its usable range: the default
+  EXPECT_FALSE(s.location.Julia);     // the view always starts without Julia mode
+  EXPECT_EQ(s.texture.LightX, -3.0);  // 100 characters: the default
   for (int i = 0; i < 64; ++i) EXPECT_EQ(s.app.Custom[i], i < 10 ? 0xAB : 0) << i;
   // A block longer than 64 bytes is not read at all.
   const std::vector<unsigned char> big(65, 0xCD);

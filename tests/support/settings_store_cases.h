@@ -28,12 +28,12 @@ class CatalogueCases : public StoreCases {};
 // The location queue's slots kept in the store (tests/search).
 class QueueStoreCases : public StoreCases {};
 
-#define KIV_INSTANTIATE_STORE_CASES(Prefix, Backend)                               \
-  INSTANTIATE_TEST_SUITE_P(Prefix, StoreCases, testing::Values(Backend),          \
+#define KIV_INSTANTIATE_STORE_CASES(Prefix, Backend)                                       \
+  INSTANTIATE_TEST_SUITE_P(Prefix, StoreCases, testing::Values(Backend),                   \
                            [](const auto& info) { return std::string(info.param.name); }); \
-  INSTANTIATE_TEST_SUITE_P(Prefix, CatalogueCases, testing::Values(Backend),      \
+  INSTANTIATE_TEST_SUITE_P(Prefix, CatalogueCases, testing::Values(Backend),               \
                            [](const auto& info) { return std::string(info.param.name); }); \
-  INSTANTIATE_TEST_SUITE_P(Prefix, QueueStoreCases, testing::Values(Backend),     \
+  INSTANTIATE_TEST_SUITE_P(Prefix, QueueStoreCases, testing::Values(Backend),              \
                            [](const auto& info) { return std::string(info.param.name); })
 
 // The text stored under a name, or "<none>" when it is not a string.

@@ -52,8 +52,8 @@ class Workspace {
   // Runs a shell command line inside the folder.
   Outcome Shell(const std::string& command) const {
     const std::string line = "cd '" + dir_.string() + "' && " + command + " >'" +
-                             (dir_ / ".stdout").string() + "' 2>'" +
-                             (dir_ / ".stderr").string() + "'";
+                             (dir_ / ".stdout").string() + "' 2>'" + (dir_ / ".stderr").string() +
+                             "'";
     const int status = std::system(line.c_str());
     Outcome o;
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -156,8 +156,8 @@ TEST(KivrenderCli, ErrorsGiveOneLineAndTheirOwnExitCode) {
     big << std::string(65536, 'x');
   }
   std::filesystem::create_directory(ws.Path("locked"));
-  std::filesystem::permissions(ws.Path("locked"), std::filesystem::perms::owner_read |
-                                                      std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      ws.Path("locked"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   const std::vector<Case> cases = {
       {"--frobnicate", 2, "kivrender: unknown option '--frobnicate' (try --help)\n"},
       {"--size", 2, "kivrender: option --size needs a value\n"},
@@ -169,16 +169,19 @@ TEST(KivrenderCli, ErrorsGiveOneLineAndTheirOwnExitCode) {
        "kivrender: bad --size '16385x10': expected WIDTHxHEIGHT, each side 1 to 16384\n"},
       {"--framing 640by480", 3,
        "kivrender: bad --framing '640by480': expected WIDTHxHEIGHT, each side 1 to 16384\n"},
-      {"--kiv missing.kiv", 4, "kivrender: cannot read location file 'missing.kiv': no such file\n"},
+      {"--kiv missing.kiv", 4,
+       "kivrender: cannot read location file 'missing.kiv': no such file\n"},
       {"--kiv big.kiv", 4,
        "kivrender: location file 'big.kiv' is too large (a location file is under 65536 bytes)\n"},
       {"--out picture.gif", 5,
-       "kivrender: cannot tell the picture format of 'picture.gif': use .bmp, .jpg, .jpeg or .png\n"},
+       "kivrender: cannot tell the picture format of 'picture.gif': use .bmp, .jpg, .jpeg or "
+       ".png\n"},
       {"--out no/such/folder/p.png", 6,
        "kivrender: cannot write 'no/such/folder/p.png' (folder missing or not writable)\n"},
       {"--out locked/p.png", 6,
        "kivrender: cannot write 'locked/p.png' (folder missing or not writable)\n"},
-      {"--out . ", 5, "kivrender: cannot tell the picture format of '.': use .bmp, .jpg, .jpeg or .png\n"},
+      {"--out . ", 5,
+       "kivrender: cannot tell the picture format of '.': use .bmp, .jpg, .jpeg or .png\n"},
   };
   const bool root = ws.Shell("test \"$(id -u)\" = 0").exitCode == 0;
   for (const Case& c : cases) {
@@ -219,10 +222,10 @@ TEST(KivrenderCli, HelpAndSeedMessages) {
 
   // The printed seed draws the same picture again.
   const std::string seed = noSeed.out.substr(13, noSeed.out.find(' ', 13) - 13);
-  ASSERT_EQ(ws.Kivrender("--size 32x32 --threads 1 --quiet --out again.bmp --seed " + seed).exitCode, 0);
+  ASSERT_EQ(
+      ws.Kivrender("--size 32x32 --threads 1 --quiet --out again.bmp --seed " + seed).exitCode, 0);
   EXPECT_EQ(Bytes(ws.Path("s.bmp")), Bytes(ws.Path("again.bmp")));
 }
-
 
 namespace {
 
@@ -275,18 +278,20 @@ TEST(KivrenderCli, LocationFileBesideThePictureAndItsRoundTrip) {
 
   // Rendering the file again reproduces it byte for byte; from then on the
   // pictures are the same too (the first palette had digits the file rounds).
-  ASSERT_EQ(ws.Kivrender("--size 120x80 --quiet --threads 1 --kiv first.kiv --out second.bmp").exitCode, 0);
+  ASSERT_EQ(
+      ws.Kivrender("--size 120x80 --quiet --threads 1 --kiv first.kiv --out second.bmp").exitCode,
+      0);
   EXPECT_EQ(Slurp(ws.Path("second.kiv")), first);
-  ASSERT_EQ(ws.Kivrender("--size 120x80 --quiet --threads 1 --kiv second.kiv --out third.bmp").exitCode, 0);
+  ASSERT_EQ(
+      ws.Kivrender("--size 120x80 --quiet --threads 1 --kiv second.kiv --out third.bmp").exitCode,
+      0);
   EXPECT_EQ(Slurp(ws.Path("third.kiv")), first);
   EXPECT_EQ(Bytes(ws.Path("third.bmp")), Bytes(ws.Path("second.bmp")));
 
   // A file read in is written out unchanged apart from the adapted Limit.
   std::vector<std::string> edited = lines;
   edited[5] = "Limit=37";
-  {
-    std::ofstream(ws.Path("edited.kiv"), std::ios::binary) << KivBytes(edited);
-  }
+  { std::ofstream(ws.Path("edited.kiv"), std::ios::binary) << KivBytes(edited); }
   ASSERT_EQ(ws.Kivrender("--size 120x80 --quiet --kiv edited.kiv --out out.bmp").exitCode, 0);
   std::vector<std::string> written = KivLines(Slurp(ws.Path("out.kiv")));
   ASSERT_EQ(written.size(), lines.size());
@@ -326,7 +331,8 @@ TEST(KivrenderCli, FilesThatAreNotLocationFilesAreRefused) {
   };
   for (const Case& c : cases) {
     std::ofstream(ws.Path(c.name), std::ios::binary) << c.bytes;
-    const Outcome o = ws.Kivrender(std::string("--size 16x12 --quiet --kiv ") + c.name + " --out x.bmp");
+    const Outcome o =
+        ws.Kivrender(std::string("--size 16x12 --quiet --kiv ") + c.name + " --out x.bmp");
     EXPECT_EQ(o.exitCode, 4) << c.name;
     EXPECT_EQ(o.err, std::string("kivrender: '") + c.name +
                          "' is not a location file (no [Location] section)\n");
@@ -381,10 +387,14 @@ TEST(KivrenderCli, AnInterruptLeavesNoTemporaryFiles) {
     // Interrupted while drawing or while writing: either way nothing is left.
     const Outcome o = ws.Shell(std::string("'") + KIVRENDER_PATH +
                                "' --size 2400x1800 --threads 1 --quiet --seed 3 --out a.png "
-                               "2>../interrupt-" + signal + ".err & "
-                               "pid=$!; sleep 1; kill -" + signal + " $pid; wait $pid; echo $?");
+                               "2>../interrupt-" +
+                               signal +
+                               ".err & "
+                               "pid=$!; sleep 1; kill -" +
+                               signal + " $pid; wait $pid; echo $?");
     EXPECT_EQ(o.out, "130\n") << o.err;
-    const std::filesystem::path err = ws.Dir().parent_path() / (std::string("interrupt-") + signal + ".err");
+    const std::filesystem::path err =
+        ws.Dir().parent_path() / (std::string("interrupt-") + signal + ".err");
     EXPECT_EQ(Slurp(err), "kivrender: interrupted; nothing written\n");
     std::filesystem::remove(err);
     EXPECT_TRUE(ws.Files().empty());
@@ -395,8 +405,8 @@ TEST(KivrenderCli, AnInterruptLeavesNoTemporaryFiles) {
 TEST(KivrenderCli, AnAddressSpaceCapGivesTheMemoryExitCode) {
   Workspace ws;
   // The sanitizers' shadow memory does not fit under such a cap; this build has none.
-  const Outcome o =
-      ws.Shell(std::string("ulimit -v 600000; '") + KIVRENDER_PATH + "' --size 8192x8192 --quiet --out big.bmp");
+  const Outcome o = ws.Shell(std::string("ulimit -v 600000; '") + KIVRENDER_PATH +
+                             "' --size 8192x8192 --quiet --out big.bmp");
   EXPECT_EQ(o.exitCode, 7) << o.err;
   EXPECT_EQ(o.err.rfind("kivrender: ", 0), 0u) << o.err;
   EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;

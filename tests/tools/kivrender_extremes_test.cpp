@@ -31,10 +31,10 @@
 
 namespace {
 
-constexpr const char* kExtremes[] = {"2147483647", "-2147483648", "0",      "-1",
-                                     "nan",        "inf",         "-inf",   "1e308",
-                                     "-1e308",     "4294967295",  "-nan",   "1e-308",
-                                     "3.4e38",     "-3.4e38"};  // the last: single precision
+constexpr const char*
+    kExtremes[] = {"2147483647", "-2147483648", "0",      "-1",     "nan",
+                   "inf",        "-inf",        "1e308",  "-1e308", "4294967295",
+                   "-nan",       "1e-308",      "3.4e38", "-3.4e38"};  // the last: single precision
 
 // A stored DWORD's extremes, as the 32 bits the store holds.
 constexpr std::uint32_t kDwordExtremes[] = {0x7FFFFFFF, 0x80000000, 0, 0xFFFFFFFF, 1, 0xFFFFFFFE};

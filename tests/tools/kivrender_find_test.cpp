@@ -77,8 +77,8 @@ TEST(KivrenderFind, UsageErrors) {
 #endif  // KIVRENDER_PATH
 
 TEST(FindOptions, SplitKeepsTheOtherArguments) {
-  const std::string_view args[] = {"--size", "10x10", "--find", "--function=5", "--julia",
-                                   "--seed", "4"};
+  const std::string_view args[] = {"--size",  "10x10",  "--find", "--function=5",
+                                   "--julia", "--seed", "4"};
   const FindSplit split = SplitFindOptions(args);
   ASSERT_EQ(split.error, ExitCode::kOk);
   EXPECT_TRUE(split.options.find);

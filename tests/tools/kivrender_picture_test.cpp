@@ -36,7 +36,8 @@ double ShareMatchingAtDoubleSize(const Rgb& small, const Rgb& big, int tolerance
 
 TEST(KivrenderPicture, FramingShowsTheSameRegionAtDoubleSize) {
   Workspace ws;
-  const std::string view = std::string("--kiv '") + KIVRENDER_VIEWS_DIR + "/v2-boundary.kiv' --quiet";
+  const std::string view =
+      std::string("--kiv '") + KIVRENDER_VIEWS_DIR + "/v2-boundary.kiv' --quiet";
   ASSERT_EQ(ws.Kivrender(view + " --size 160x90 --framing 160x90 --out small.bmp").exitCode, 0);
   ASSERT_EQ(ws.Kivrender(view + " --size 320x180 --framing 160x90 --out big.bmp").exitCode, 0);
   ASSERT_EQ(ws.Kivrender(view + " --size 320x180 --out unframed.bmp").exitCode, 0);
@@ -56,15 +57,14 @@ TEST(KivrenderPicture, FramingShowsTheSameRegionAtDoubleSize) {
 TEST(KivrenderPicture, ScalarAndSimdKernelsGiveTheSameBytes) {
   Workspace ws;
   for (const char* name : {"v1-whole.kiv", "v2-boundary.kiv"}) {
-    const std::string view =
-        std::string("--kiv '") + KIVRENDER_VIEWS_DIR + "/" + name + "' --size 200x120 --quiet --threads 1";
+    const std::string view = std::string("--kiv '") + KIVRENDER_VIEWS_DIR + "/" + name +
+                             "' --size 200x120 --quiet --threads 1";
     ASSERT_EQ(ws.Kivrender(view + " --out simd.bmp").exitCode, 0);
     ASSERT_EQ(ws.Kivrender(view + " --scalar --out scalar.bmp").exitCode, 0);
     EXPECT_EQ(Bytes(ws.Path("simd.bmp")), Bytes(ws.Path("scalar.bmp"))) << name;
     EXPECT_EQ(Slurp(ws.Path("simd.kiv")), Slurp(ws.Path("scalar.kiv"))) << name;
   }
 }
-
 
 TEST(KivrenderPicture, SmoothingSavesTheRefinedFrame) {
   Workspace ws;

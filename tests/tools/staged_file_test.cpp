@@ -80,7 +80,8 @@ TEST(StagedFile, APlantedLinkIsNeverWrittenThrough) {
   fs::create_directory(ws.Path("in"));
   const std::string own = ".a.png.partial-" + std::to_string(getpid()) + "-";
   for (int n = 0; n < 3; ++n) {
-    fs::create_symlink(ws.Path("outside-" + std::to_string(n)), ws.Path("in") / (own + std::to_string(n)));
+    fs::create_symlink(ws.Path("outside-" + std::to_string(n)),
+                       ws.Path("in") / (own + std::to_string(n)));
   }
   const StagedFile staged = StageFile(ws.Path("in") / "a.png");
   ASSERT_FALSE(staged.temporaryPath.empty());

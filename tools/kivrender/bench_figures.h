@@ -7,7 +7,7 @@
 struct BenchFigures {
   double medianMs = 0.0;
   double minMs = 0.0;
-  double megapixelsPerSecond = 0.0;   // picture pixels / median time
+  double megapixelsPerSecond = 0.0;      // picture pixels / median time
   double gigaIterationsPerSecond = 0.0;  // kernel iterations of one frame / median time
   double peakMegabytes = 0.0;
   double medianCpuMs = 0.0;  // processor time of the whole process per frame, all threads

@@ -22,8 +22,7 @@ SharedRandom& FindRandom() {
 }
 }  // namespace
 
-FoundSquare SearchRandomLocation(int function, int limit, int iterationRange,
-                                 std::int32_t seed) {
+FoundSquare SearchRandomLocation(int function, int limit, int iterationRange, std::int32_t seed) {
   SharedRandom& random = FindRandom();
   random.Seed(seed);
   ShortRandom::Seed(static_cast<std::uint32_t>(seed));
@@ -40,8 +39,8 @@ FoundSquare SearchRandomLocation(int function, int limit, int iterationRange,
   return found;
 }
 
-void ApplyFoundLocation(Scene& scene, const FoundSquare& found, bool julia, int width,
-                        int height, double referenceHeight) {
+void ApplyFoundLocation(Scene& scene, const FoundSquare& found, bool julia, int width, int height,
+                        double referenceHeight) {
   FractalLocation& view = scene.settings.location;
   const QueuedLocation framed =
       FrameStoredSquare(found.x, found.y, found.h, found.function, width, height);
@@ -57,8 +56,8 @@ void ApplyFoundLocation(Scene& scene, const FoundSquare& found, bool julia, int 
   const double pct = FindRandom().NextUnit() * 80.0 + 20.0;
   const EscapeEvaluator evaluator;
   PickJuliaConstant(evaluator, view.AValue, view.BValue, view.Rotate, view.Zoom, pct,
-                    static_cast<double>(width) / height, view.Limit, view.Function, xJulia,
-                    yJulia, FindRandom());
+                    static_cast<double>(width) / height, view.Limit, view.Function, xJulia, yJulia,
+                    FindRandom());
   view.Julia = true;
   view.xJulia = xJulia;
   view.yJulia = yJulia;
@@ -67,16 +66,16 @@ void ApplyFoundLocation(Scene& scene, const FoundSquare& found, bool julia, int 
   view.BValue = -(height / 2.0) * view.Zoom / referenceHeight;
 }
 
-void FindIntoScene(const FindOptions& find, std::int32_t seed, Scene& scene, int width,
-                   int height, double referenceHeight, bool quiet, std::ostream& out) {
+void FindIntoScene(const FindOptions& find, std::int32_t seed, Scene& scene, int width, int height,
+                   double referenceHeight, bool quiet, std::ostream& out) {
   const int function = find.function.value_or(scene.settings.location.Function);
   const FoundSquare found = SearchRandomLocation(function, scene.settings.location.Limit,
                                                  scene.settings.render.IterationRange, seed);
   ApplyFoundLocation(scene, found, find.julia, width, height, referenceHeight);
   if (quiet) return;
   char line[200];
-  std::snprintf(line, sizeof line, "found corner %.17g, %.17g height %.17g function %d\n",
-                found.x, found.y, found.h, found.function);
+  std::snprintf(line, sizeof line, "found corner %.17g, %.17g height %.17g function %d\n", found.x,
+                found.y, found.h, found.function);
   out << line;
   if (find.julia) {
     std::snprintf(line, sizeof line, "julia constant %.17g, %.17g\n",

@@ -51,7 +51,7 @@ ProgressSnapshot SnapshotOf(const FrameRenderer& renderer, bool antialiasOn, dou
     s.passFraction = renderer.FrameProgress() / 100.0;
     return s;
   }
-  s.passName = pass == refinement - 1 ? "every pixel"
+  s.passName = pass == refinement - 1       ? "every pixel"
                : blockSize == 8 && pass < 2 ? kGridNames[pass]
                                             : "coarse grid";
   const PixelBuffers* planes = renderer.Planes();
@@ -60,7 +60,8 @@ ProgressSnapshot SnapshotOf(const FrameRenderer& renderer, bool antialiasOn, dou
     long remaining = 0;
     for (int k = 0; k < renderer.BandCount(); ++k) {
       const BandJob& job = renderer.Band(k);
-      if (PassOf(job, blockSize) == pass && !job.finished) remaining += std::abs(job.yEnd - job.y) + 1;
+      if (PassOf(job, blockSize) == pass && !job.finished)
+        remaining += std::abs(job.yEnd - job.y) + 1;
     }
     s.passFraction = std::clamp(1.0 - static_cast<double>(remaining) / h, 0.0, 1.0);
   }
@@ -77,8 +78,9 @@ double ShareWalked(const PixelBuffers& planes, const ProgressSnapshot& s, int ro
     const std::uint32_t* row = planes.iteration.data() + planes.Index(0, y);
     for (int x = 0; x < planes.width; ++x) {
       const std::uint8_t state = CellState(LoadCell(row[x]));
-      done += antialiasing ? (state == kStateChecked || state == kStateFinal)
-                           : (state == kStateExact || state == kStateChecked || state == kStateFinal);
+      done += antialiasing
+                  ? (state == kStateChecked || state == kStateFinal)
+                  : (state == kStateExact || state == kStateChecked || state == kStateFinal);
     }
     seen += planes.width;
   }

@@ -33,6 +33,6 @@ struct FrameResult {
 
 using ProgressReport = std::function<void(const ProgressSnapshot&)>;
 
-// Renders the scene to completion and colours it (no picture when stopped). The scene's Limit is the
-// adapted limit afterwards.
+// Renders the scene to completion and colours it (no picture when stopped). The scene's Limit is
+// the adapted limit afterwards.
 FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const ProgressReport& progress);

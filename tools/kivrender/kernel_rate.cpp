@@ -62,8 +62,8 @@ KernelRate MeasureKernelRate(const Scene& scene, const FrameRequest& request) {
   SetKernelMode(request.scalar ? KernelMode::Scalar : KernelMode::Auto);
   const KernelMode mode = ActiveKernelMode();
   const RunLoop loop = LoopFor(mode);
-  const int threads = std::max(1, request.threads > 0
-                                      ? request.threads
+  const int threads =
+      std::max(1, request.threads > 0 ? request.threads
                                       : static_cast<int>(std::thread::hardware_concurrency()));
   const int h = request.size.height;
   std::vector<std::int64_t> sums(static_cast<std::size_t>(threads), 0);
@@ -72,8 +72,8 @@ KernelRate MeasureKernelRate(const Scene& scene, const FrameRequest& request) {
     std::vector<std::thread> workers;
     for (int t = 1; t < threads; ++t) {
       workers.emplace_back([&, t] {
-        sums[t] = RunRows(scene.settings.location, request, loop, t * h / threads,
-                          (t + 1) * h / threads);
+        sums[t] =
+            RunRows(scene.settings.location, request, loop, t * h / threads, (t + 1) * h / threads);
       });
     }
     sums[0] = RunRows(scene.settings.location, request, loop, 0, h / threads);

@@ -160,8 +160,7 @@ BenchRun BenchOne(const Scene& start, const FrameRequest& request, int runs) {
   }
   // The kernel's own rate, at the limit the frame adapted to.
   const KernelRate kernel = MeasureKernelRate(scene, request);
-  const std::int64_t pixels =
-      static_cast<std::int64_t>(request.size.width) * request.size.height;
+  const std::int64_t pixels = static_cast<std::int64_t>(request.size.width) * request.size.height;
   BenchRun run;
   run.figures = ComputeBenchFigures(std::move(times), pixels, 0, PeakMemoryMegabytes());
   run.figures.medianCpuMs = MedianOf(std::move(cpu));
@@ -282,9 +281,9 @@ int RunKivrender(std::span<const std::string_view> args, std::ostream& out, std:
   const StagedFile staged[] = {StageFile(imagePath), StageFile(kivPath)};
   const StagedFile& image = staged[0];
   const StagedFile& location = staged[1];
-  const bool imageWritten = !image.temporaryPath.empty() &&
-                            encoder->Write(frame.picture.Rows(), image.temporaryPath,
-                                           LocationTextOf(setup.scene));
+  const bool imageWritten =
+      !image.temporaryPath.empty() &&
+      encoder->Write(frame.picture.Rows(), image.temporaryPath, LocationTextOf(setup.scene));
   const bool locationWritten = imageWritten && !location.temporaryPath.empty() &&
                                WriteLocationFile(setup.scene, location.temporaryPath);
   if (Interrupted()) {

@@ -21,8 +21,8 @@ std::string FormatProgressBar(const ProgressSnapshot& s, int barWidth) {
   line += ']';
   char tail[96];
   std::snprintf(tail, sizeof tail, " %3d%% %-13.*s %6.1f s",
-                static_cast<int>(std::floor(fraction * 100.0)),
-                static_cast<int>(s.passName.size()), s.passName.data(), s.seconds);
+                static_cast<int>(std::floor(fraction * 100.0)), static_cast<int>(s.passName.size()),
+                s.passName.data(), s.seconds);
   line += tail;
   return line;
 }

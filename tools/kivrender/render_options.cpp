@@ -49,11 +49,9 @@ ParsedOptions ParseRenderOptions(std::span<const std::string_view> args) {
     const bool takesValue = name == "--kiv" || name == "--size" || name == "--framing" ||
                             name == "--out" || name == "--threads" || name == "--seed" ||
                             name == "--bench";
-    const bool isFlag =
-        name == "--scalar" || name == "--quiet" || name == "--help" || name == "-h";
+    const bool isFlag = name == "--scalar" || name == "--quiet" || name == "--help" || name == "-h";
     if (!takesValue && !isFlag) {
-      return Fail(ExitCode::kUsage, "unknown option '" + std::string(args[i]) +
-                                        "' (try --help)");
+      return Fail(ExitCode::kUsage, "unknown option '" + std::string(args[i]) + "' (try --help)");
     }
     if (isFlag) {
       if (inlineValue) {
@@ -81,10 +79,9 @@ ParsedOptions ParseRenderOptions(std::span<const std::string_view> args) {
     } else if (name == "--size" || name == "--framing") {
       const auto size = ParsePictureSize(value);
       if (!size) {
-        return Fail(ExitCode::kBadSize,
-                    "bad " + std::string(name) + " '" + std::string(value) +
-                        "': expected WIDTHxHEIGHT, each side 1 to " +
-                        std::to_string(kMaxPictureSide));
+        return Fail(ExitCode::kBadSize, "bad " + std::string(name) + " '" + std::string(value) +
+                                            "': expected WIDTHxHEIGHT, each side 1 to " +
+                                            std::to_string(kMaxPictureSide));
       }
       if (name == "--size") {
         o.size = *size;
@@ -93,7 +90,9 @@ ParsedOptions ParseRenderOptions(std::span<const std::string_view> args) {
       }
     } else if (name == "--threads") {
       const auto n = ParseWhole(value, 1, 32);
-      if (!n) return Fail(ExitCode::kUsage, "bad --threads '" + std::string(value) + "': expected 1 to 32");
+      if (!n)
+        return Fail(ExitCode::kUsage,
+                    "bad --threads '" + std::string(value) + "': expected 1 to 32");
       o.threads = static_cast<int>(*n);
     } else if (name == "--seed") {
       const auto n = ParseWhole(value, 0, std::numeric_limits<std::int32_t>::max());
@@ -104,7 +103,9 @@ ParsedOptions ParseRenderOptions(std::span<const std::string_view> args) {
       o.seed = static_cast<std::int32_t>(*n);
     } else if (name == "--bench") {
       const auto n = ParseWhole(value, 1, 1000);
-      if (!n) return Fail(ExitCode::kUsage, "bad --bench '" + std::string(value) + "': expected 1 to 1000");
+      if (!n)
+        return Fail(ExitCode::kUsage,
+                    "bad --bench '" + std::string(value) + "': expected 1 to 1000");
       o.benchRuns = static_cast<int>(*n);
     }
   }

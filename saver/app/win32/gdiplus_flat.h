@@ -10,9 +10,8 @@
 inline Gdiplus::GpBitmap* WrapBottomUpPixels(int width, int height, int stride, void* pixels) {
   auto* top = static_cast<BYTE*>(pixels) + static_cast<std::ptrdiff_t>(height - 1) * stride;
   Gdiplus::GpBitmap* bitmap = nullptr;
-  if (Gdiplus::DllExports::GdipCreateBitmapFromScan0(width, height, -stride,
-                                                     PixelFormat32bppRGB, top, &bitmap) !=
-      Gdiplus::Ok) {
+  if (Gdiplus::DllExports::GdipCreateBitmapFromScan0(width, height, -stride, PixelFormat32bppRGB,
+                                                     top, &bitmap) != Gdiplus::Ok) {
     return nullptr;
   }
   return bitmap;

@@ -43,7 +43,8 @@ void GdiplusTextPainter::DrawScreenText(ImageBitmap& image, int strength,
   // Strength 0 would draw with both alphas 0: nothing to see.
   if (!image.Exists() || text.empty() || strength <= 0) return;
   const ScreenTextStyle style = ScreenTextStyleFor(strength, image.width, image.height);
-  GpBitmap* bitmap = WrapBottomUpPixels(image.width, image.height, image.stride, image.pixels.data());
+  GpBitmap* bitmap =
+      WrapBottomUpPixels(image.width, image.height, image.stride, image.pixels.data());
   if (bitmap == nullptr) return;
   GpGraphics* graphics = nullptr;
   GpSolidFill* front = nullptr;

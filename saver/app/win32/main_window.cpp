@@ -38,8 +38,10 @@ void BlackBars(HDC dc, const ClientRect& client, const FitRect& fit) {
   const int y0 = client.top + static_cast<int>(fit.y);
   const int x1 = x0 + static_cast<int>(fit.width + 0.5);
   const int y1 = y0 + static_cast<int>(fit.height + 0.5);
-  if (y0 > client.top) PatBlt(dc, client.left, client.top, client.Width(), y0 - client.top, BLACKNESS);
-  if (y1 < client.bottom) PatBlt(dc, client.left, y1, client.Width(), client.bottom - y1, BLACKNESS);
+  if (y0 > client.top)
+    PatBlt(dc, client.left, client.top, client.Width(), y0 - client.top, BLACKNESS);
+  if (y1 < client.bottom)
+    PatBlt(dc, client.left, y1, client.Width(), client.bottom - y1, BLACKNESS);
   if (x0 > client.left) PatBlt(dc, client.left, y0, x0 - client.left, y1 - y0, BLACKNESS);
   if (x1 < client.right) PatBlt(dc, x1, y0, client.right - x1, y1 - y0, BLACKNESS);
 }
@@ -52,8 +54,8 @@ void DrawScaled(HDC dc, ImageBitmap& image, const FitRect& fit, int left, int to
   GdipSetCompositingMode(graphics, CompositingModeSourceCopy);
   GdipSetInterpolationMode(graphics, InterpolationModeHighQualityBicubic);
   GdipSetPixelOffsetMode(graphics, PixelOffsetModeHalf);
-  if (GpBitmap* bitmap = WrapBottomUpPixels(image.width, image.height, image.stride,
-                                            image.pixels.data())) {
+  if (GpBitmap* bitmap =
+          WrapBottomUpPixels(image.width, image.height, image.stride, image.pixels.data())) {
     GdipDrawImageRect(graphics, bitmap, static_cast<REAL>(left + fit.x),
                       static_cast<REAL>(top + fit.y), static_cast<REAL>(fit.width),
                       static_cast<REAL>(fit.height));
@@ -186,7 +188,8 @@ void SaverShell::RecomputeOffset() {
 void SaverShell::OnCreate(HWND window) {
   main = window;
   const ClientRect client = ClientOf(window);
-  render = RenderSizeFor(client.Width(), client.Height(), marker == 1 && !embedded, resolutionScale);
+  render =
+      RenderSizeFor(client.Width(), client.Height(), marker == 1 && !embedded, resolutionScale);
   renderer->ResetFrame();
   if (CanAllocate(render)) {
     planes.Resize(render.width, render.height);
@@ -269,8 +272,8 @@ void SaverShell::OnExitSizeMove() {
   std::swprintf(line, 128, L"WM_EXITSIZEMOVE: %d, %d, %d, %d\n", client.left, client.top,
                 client.right, client.bottom);
   OutputDebugStringW(line);
-  const RenderSize size = RenderSizeFor(client.Width(), client.Height(), marker == 1 && !embedded,
-                                        resolutionScale);
+  const RenderSize size =
+      RenderSizeFor(client.Width(), client.Height(), marker == 1 && !embedded, resolutionScale);
   std::swprintf(line, 128, L"newmagx = %d, newmagy = %d\n", size.width, size.height);
   OutputDebugStringW(line);
   RECT now{};
@@ -310,8 +313,8 @@ void SaverShell::OnRefreshTimer() {
       RefreshTick(refresh, !planes.Empty(), IsIconic(main) != 0, display.dissolveOn);
   if (tick.enablePainting) paintingEnabled = true;
   if (tick.recolourAndPaint) RecolourAndPaint();
-  const int period = RefreshPeriod(FrameComplete(), slideshow->ZoomAnimationRunning(),
-                                   slideshow->Running());
+  const int period =
+      RefreshPeriod(FrameComplete(), slideshow->ZoomAnimationRunning(), slideshow->Running());
   if (period > 0) StartRefreshTimer(period);
 }
 

@@ -46,7 +46,8 @@ void DrawCopy(HWND window, ImageBitmap& image) {
   std::lock_guard<std::mutex> hold(image.lock);
   if (!image.Exists() || w <= 0 || h <= 0) return;
   const CropRect crop = MonitorCrop(w, h, image.width, image.height, TheSharedRandom().NextUnit());
-  GpBitmap* whole = WrapBottomUpPixels(image.width, image.height, image.stride, image.pixels.data());
+  GpBitmap* whole =
+      WrapBottomUpPixels(image.width, image.height, image.stride, image.pixels.data());
   if (whole == nullptr) return;
   HDC dc = GetDC(window);
   GpGraphics* graphics = nullptr;

@@ -49,7 +49,8 @@ bool WriteJpegFile(ImageBitmap& image, const std::wstring& path) {
   if (!image.Exists()) return false;
   CLSID clsid;
   if (!JpegEncoder(clsid)) return false;
-  GpBitmap* bitmap = WrapBottomUpPixels(image.width, image.height, image.stride, image.pixels.data());
+  GpBitmap* bitmap =
+      WrapBottomUpPixels(image.width, image.height, image.stride, image.pixels.data());
   if (bitmap == nullptr) return false;
   LONG quality = 100;
   EncoderParameters params;
@@ -76,8 +77,8 @@ bool CopyImageToClipboard(HWND owner, ImageBitmap& image) {
   BITMAPINFO info{};
   info.bmiHeader = HeaderFor(image);
   HDC screen = GetDC(nullptr);
-  HBITMAP bitmap = CreateDIBitmap(screen, &info.bmiHeader, CBM_INIT, image.pixels.data(), &info,
-                                  DIB_RGB_COLORS);
+  HBITMAP bitmap =
+      CreateDIBitmap(screen, &info.bmiHeader, CBM_INIT, image.pixels.data(), &info, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   if (bitmap == nullptr) return false;
   if (!OpenClipboard(owner)) {
@@ -99,7 +100,8 @@ bool CreateFolderPath(const std::wstring& path) {
   bool made = false;
   for (const std::u16string& folder : FolderChain(wide)) {
     const std::wstring w(folder.begin(), folder.end());
-    if (GetFileAttributesW(w.c_str()) == INVALID_FILE_ATTRIBUTES) made = CreateDirectoryW(w.c_str(), nullptr) != 0;
+    if (GetFileAttributesW(w.c_str()) == INVALID_FILE_ATTRIBUTES)
+      made = CreateDirectoryW(w.c_str(), nullptr) != 0;
   }
   return made || GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

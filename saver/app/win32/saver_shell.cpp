@@ -264,9 +264,9 @@ bool SaverShell::Start(int& exitCode) {
   display.host = this;
 
   if (embedded) {
-    main = CreateWindowExW(0, kMainClassName, kWindowTitle, WS_CHILD | WS_VISIBLE, 0, 0, frameW,
-                           frameH, reinterpret_cast<HWND>(command.parent), nullptr, instance,
-                           nullptr);
+    main =
+        CreateWindowExW(0, kMainClassName, kWindowTitle, WS_CHILD | WS_VISIBLE, 0, 0, frameW,
+                        frameH, reinterpret_cast<HWND>(command.parent), nullptr, instance, nullptr);
   } else {
     main = CreateWindowExW(WS_EX_TOPMOST | WS_EX_ACCEPTFILES, kMainClassName, kWindowTitle,
                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, frame.left, frame.top, frameW,
@@ -304,9 +304,9 @@ bool SaverShell::Start(int& exitCode) {
 void SaverShell::CreateMonitorWindows() {
   for (int i = 1; i < monitors.count; ++i) {
     const ScreenRect& r = monitors.rects[static_cast<std::size_t>(i)];
-    HWND window = CreateWindowExW(WS_EX_TOPMOST, kMonitorClassName, kMonitorTitle, WS_VISIBLE,
-                                  r.left, r.top, r.right - r.left, r.bottom - r.top, main, nullptr,
-                                  instance, nullptr);
+    HWND window =
+        CreateWindowExW(WS_EX_TOPMOST, kMonitorClassName, kMonitorTitle, WS_VISIBLE, r.left, r.top,
+                        r.right - r.left, r.bottom - r.top, main, nullptr, instance, nullptr);
     if (window == nullptr) continue;
     monitorWindows[static_cast<std::size_t>(i)] = window;
     GoFullScreen(window);
@@ -438,8 +438,8 @@ void SaverShell::Screenshot() {
   display.colouringSuspended = true;
   saving = true;
 
-  const std::u16string prefix = ReadRegString(store, kOptionsKey, u"AutoSavePrefix", 254,
-                                              kDefaultSnapshotPrefix);
+  const std::u16string prefix =
+      ReadRegString(store, kOptionsKey, u"AutoSavePrefix", 254, kDefaultSnapshotPrefix);
   const int next = static_cast<int>(ReadRegDword(store, kOptionsKey, u"NextIndex", 1));
   const SnapshotChoice choice =
       ChooseSnapshot(folder.path, prefix, next, [](const std::u16string& path) {

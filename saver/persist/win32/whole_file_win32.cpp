@@ -11,8 +11,8 @@ std::atomic<unsigned> temporaryCounter{0};
 
 bool ReplaceWholeFile(const std::filesystem::path& path, std::string_view bytes) {
   const std::wstring target = path.wstring();
-  const std::wstring temporary = target + L".tmp-" + std::to_wstring(GetCurrentProcessId()) +
-                                 L"-" + std::to_wstring(temporaryCounter.fetch_add(1));
+  const std::wstring temporary = target + L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                 std::to_wstring(temporaryCounter.fetch_add(1));
   HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;

@@ -25,8 +25,8 @@ TEST(ProcStat, FixtureFiles) {
       {"proc_stat_2cpu.txt", {16770, 1120 + 0 + 30 + 7 + 16770, 4855}},
       // 128 processors; the totals are beyond 32 bits.
       {"proc_stat_128cpu.txt",
-       {98765432101ull + 1234567ull, 2345678901ull + 1111ull + 22222ull + 0 + 98765432101ull +
-                                         1234567ull,
+       {98765432101ull + 1234567ull,
+        2345678901ull + 1111ull + 22222ull + 0 + 98765432101ull + 1234567ull,
         12345678901ull + 54321ull}},
   };
   for (const Case& c : cases) {

@@ -87,8 +87,8 @@ int wmain(int argc, wchar_t** argv) {
   if (window == nullptr) return 3;
   PumpFor(300);
 
-  std::wstring commandLine = L"\"" + saver + L"\" /p " +
-                             std::to_wstring(reinterpret_cast<std::intptr_t>(window));
+  std::wstring commandLine =
+      L"\"" + saver + L"\" /p " + std::to_wstring(reinterpret_cast<std::intptr_t>(window));
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};

@@ -31,8 +31,8 @@ struct MadeFolders {
 fs::path FreshFolder() {
   static int counter = 0;
   static MadeFolders made;
-  fs::path folder = fs::temp_directory_path() /
-                    ("kiv-settings-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+  fs::path folder = fs::temp_directory_path() / ("kiv-settings-" + std::to_string(::getpid()) +
+                                                 "-" + std::to_string(++counter));
   fs::remove_all(folder);
   made.paths.push_back(folder);
   return folder;
@@ -62,12 +62,16 @@ TEST(SettingsFile, LivesUnderTheConfigFolder) {
   EXPECT_EQ(DefaultSettingsFilePath(), fs::path("/tmp/xdg/kivmandelbrot/settings.ini"));
   setenv("XDG_CONFIG_HOME", "relative", 1);
   setenv("HOME", "/home/someone", 1);
-  EXPECT_EQ(DefaultSettingsFilePath(), fs::path("/home/someone/.config/kivmandelbrot/settings.ini"));
+  EXPECT_EQ(DefaultSettingsFilePath(),
+            fs::path("/home/someone/.config/kivmandelbrot/settings.ini"));
   unsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(DefaultSettingsFilePath(), fs::path("/home/someone/.config/kivmandelbrot/settings.ini"));
+  EXPECT_EQ(DefaultSettingsFilePath(),
+            fs::path("/home/someone/.config/kivmandelbrot/settings.ini"));
   if (oldXdg) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
-  if (oldHome) setenv("HOME", savedHome.c_str(), 1);
-  else unsetenv("HOME");
+  if (oldHome)
+    setenv("HOME", savedHome.c_str(), 1);
+  else
+    unsetenv("HOME");
 }
 
 TEST(SettingsFile, WritesOneReadableFileAtomically) {

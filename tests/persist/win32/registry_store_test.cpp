@@ -34,8 +34,8 @@ TEST(RegistryStore, ValuesHaveTheRegistryTypes) {
   DWORD type = 0;
   wchar_t text[64] = {};
   DWORD size = sizeof text;
-  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"BlackBlending", RRF_RT_ANY, &type,
-                         text, &size),
+  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"BlackBlending", RRF_RT_ANY, &type, text,
+                         &size),
             ERROR_SUCCESS);
   EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
   EXPECT_EQ(std::wstring(text), L"0.400000000000000022");
@@ -51,8 +51,8 @@ TEST(RegistryStore, ValuesHaveTheRegistryTypes) {
 
 TEST(RegistryStore, AtPathsReadTheClassesRoot) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L"KivTestClass", 0, nullptr, 0,
-                            KEY_SET_VALUE, nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L"KivTestClass", 0, nullptr, 0, KEY_SET_VALUE,
+                            nullptr, &key, nullptr),
             ERROR_SUCCESS);
   const DWORD seven = 7;
   RegSetValueExW(key, L"Seven", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&seven), 4);

@@ -44,7 +44,8 @@ bool EncodeJpeg(const BottomUpRows& rows, unsigned char** buffer, unsigned long*
   while (info.next_scanline < info.image_height) {
     // Stored rows run bottom-up; the JPEG wants the top row first.
     const int storedRow = rows.height - 1 - static_cast<int>(info.next_scanline);
-    JSAMPROW row = const_cast<JSAMPROW>(rows.pixels + static_cast<std::ptrdiff_t>(storedRow) * rows.stride);
+    JSAMPROW row =
+        const_cast<JSAMPROW>(rows.pixels + static_cast<std::ptrdiff_t>(storedRow) * rows.stride);
     jpeg_write_scanlines(&info, &row, 1);
   }
   jpeg_finish_compress(&info);
@@ -60,8 +61,7 @@ bool LibjpegEncoder::Write(const BottomUpRows& rows, const std::filesystem::path
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   const bool encoded = EncodeJpeg(rows, &buffer, &size);
-  const bool written =
-      encoded && WriteByteFile(path, std::span<const std::uint8_t>(buffer, size));
+  const bool written = encoded && WriteByteFile(path, std::span<const std::uint8_t>(buffer, size));
   std::free(buffer);
   return written;
 }

@@ -43,8 +43,8 @@ bool EncodePng(const BottomUpRows& rows, char* text, std::vector<png_bytep>& row
   chunk.text_length = std::char_traits<char>::length(text);
   if (chunk.text_length > 0) png_set_text(png, info, &chunk, 1);
   png_write_info(png, info);
-  png_set_bgr(png);                               // stored bytes are blue, green, red
-  png_set_filler(png, 0, PNG_FILLER_AFTER);       // and a fourth byte to drop
+  png_set_bgr(png);                          // stored bytes are blue, green, red
+  png_set_filler(png, 0, PNG_FILLER_AFTER);  // and a fourth byte to drop
   png_write_image(png, rowPointers.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);

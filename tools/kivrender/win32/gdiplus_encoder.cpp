@@ -62,8 +62,8 @@ bool GdiplusEncoder::Write(const BottomUpRows& rows, const std::filesystem::path
   CLSID clsid;
   if (FindImageEncoder(mimeType_, &clsid) < 0) return false;
   // GDI+ wants the top row first: start at the last stored row and step back.
-  BYTE* top = const_cast<BYTE*>(rows.pixels) +
-              static_cast<std::ptrdiff_t>(rows.height - 1) * rows.stride;
+  BYTE* top =
+      const_cast<BYTE*>(rows.pixels) + static_cast<std::ptrdiff_t>(rows.height - 1) * rows.stride;
   GpBitmap* bitmap = nullptr;
   if (GdipCreateBitmapFromScan0(rows.width, rows.height, -rows.stride, PixelFormat32bppRGB, top,
                                 &bitmap) != Ok) {
@@ -77,8 +77,8 @@ bool GdiplusEncoder::Write(const BottomUpRows& rows, const std::filesystem::path
   params.Parameter[0].Type = EncoderParameterValueTypeLong;
   params.Parameter[0].Value = &quality;
   const bool jpeg = mimeType_ == L"image/jpeg";
-  const GpStatus status = GdipSaveImageToFile(bitmap, path.wstring().c_str(), &clsid,
-                                              jpeg ? &params : nullptr);
+  const GpStatus status =
+      GdipSaveImageToFile(bitmap, path.wstring().c_str(), &clsid, jpeg ? &params : nullptr);
   GdipDisposeImage(bitmap);
   return status == Ok;
 }
