@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/win32/gdiplus_flat.h"
+#include "persist/win32/gdiplus_image.h"
 #include "colour/image_bitmap.h"
 
 using namespace Gdiplus;

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/plane_resize.h"
-#include "app/win32/gdiplus_flat.h"
+#include "persist/win32/gdiplus_image.h"
 #include "app/win32/saver_shell.h"
 #include "colour/colourizer.h"
 #include "resources/resource_ids.h"

@@ -6,7 +6,7 @@
 
 #include "base/shared_random.h"
 #include "base/short_random.h"
-#include "app/win32/gdiplus_flat.h"
+#include "persist/win32/gdiplus_image.h"
 #include "app/win32/saver_shell.h"
 
 using namespace Gdiplus;

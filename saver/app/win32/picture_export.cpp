@@ -3,33 +3,16 @@
 #include <shlobj.h>
 
 #include <mutex>
-#include <vector>
 
-#include "app/win32/gdiplus_flat.h"
 #include "colour/image_bitmap.h"
 #include "persist/bmp_file.h"
 #include "persist/snapshot_name.h"
+#include "persist/win32/gdiplus_image.h"
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 
 namespace {
-
-bool JpegEncoder(CLSID& clsid) {
-  UINT count = 0;
-  UINT size = 0;
-  if (GdipGetImageEncodersSize(&count, &size) != Ok || size == 0) return false;
-  std::vector<BYTE> storage(size);
-  auto* codecs = reinterpret_cast<ImageCodecInfo*>(storage.data());
-  if (GdipGetImageEncoders(count, size, codecs) != Ok) return false;
-  for (UINT i = 0; i < count; ++i) {
-    if (codecs[i].MimeType != nullptr && std::wstring_view(codecs[i].MimeType) == L"image/jpeg") {
-      clsid = codecs[i].Clsid;
-      return true;
-    }
-  }
-  return false;
-}
 
 BITMAPINFOHEADER HeaderFor(const ImageBitmap& image) {
   BITMAPINFOHEADER h{};
@@ -47,21 +30,11 @@ BITMAPINFOHEADER HeaderFor(const ImageBitmap& image) {
 bool WriteJpegFile(ImageBitmap& image, const std::wstring& path) {
   std::lock_guard<std::mutex> hold(image.lock);
   if (!image.Exists()) return false;
-  CLSID clsid;
-  if (!JpegEncoder(clsid)) return false;
   GpBitmap* bitmap =
       WrapBottomUpPixels(image.width, image.height, image.stride, image.pixels.data());
-  if (bitmap == nullptr) return false;
-  LONG quality = 100;
-  EncoderParameters params;
-  params.Count = 1;
-  params.Parameter[0].Guid = EncoderQuality;
-  params.Parameter[0].NumberOfValues = 1;
-  params.Parameter[0].Type = EncoderParameterValueTypeLong;
-  params.Parameter[0].Value = &quality;
-  const GpStatus status = GdipSaveImageToFile(bitmap, path.c_str(), &clsid, &params);
-  GdipDisposeImage(bitmap);
-  return status == Ok;
+  const bool ok = SaveGdiplusImage(bitmap, path.c_str(), L"image/jpeg");
+  if (bitmap != nullptr) GdipDisposeImage(bitmap);
+  return ok;
 }
 
 bool WriteBmpImage(ImageBitmap& image, const std::wstring& path) {

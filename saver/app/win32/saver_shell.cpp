@@ -14,7 +14,7 @@
 #include "base/shared_random.h"
 #include "base/short_random.h"
 #include "app/texture_randomiser.h"
-#include "app/win32/gdiplus_flat.h"
+#include "persist/win32/gdiplus_image.h"
 #include "app/win32/picture_export.h"
 #include "colour/blend_table.h"
 #include "colour/colourizer.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/win32/gdiplus_flat.h"
+#include "persist/win32/gdiplus_image.h"
 #include "colour/image_bitmap.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/win32/gdiplus_flat.h"
+#include "persist/win32/gdiplus_image.h"
 #include "colour/image_bitmap.h"
 
 namespace {

@@ -5,6 +5,8 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <string_view>
+
 // GDI+ over the rows of a 32-bit bottom-up picture, without copying them:
 // the scan starts at the top row (the last one stored) with a negative stride.
 inline Gdiplus::GpBitmap* WrapBottomUpPixels(int width, int height, int stride, void* pixels) {
@@ -41,3 +43,11 @@ class GdiplusSession {
   ULONG_PTR token_ = 0;
   bool started_ = false;
 };
+
+// The class identifier of GDI+'s installed encoder for a MIME type
+// ("image/jpeg", "image/png", "image/bmp"); false when there is none.
+bool FindImageEncoder(std::wstring_view mimeType, CLSID& clsid);
+
+// Writes the picture with the encoder found for mimeType; JPEGs at quality
+// 100, as every picture this program saves.
+bool SaveGdiplusImage(Gdiplus::GpBitmap* bitmap, const wchar_t* path, std::wstring_view mimeType);
