@@ -7,12 +7,16 @@
 // thread was still running. Every test had passed and the run sat there
 // until the CI timeout. Nothing after the
 // results needs those handlers: the tests clean up after themselves.
+//
+// Output goes out unbuffered: when ctest kills a hung run, the log then ends
+// at the test that hung instead of at the last full buffer.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   std::fflush(stdout);

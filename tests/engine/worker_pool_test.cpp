@@ -1,9 +1,10 @@
 #include "engine/worker_pool.h"
 
+#include "support/countdown.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -79,22 +80,22 @@ TEST(WorkerPool, CallerBlocksUntilTheBatchIsDone) {
   pool.SetCount(kJobs);
   ASSERT_TRUE(pool.Start());
   struct Shared {
-    std::latch running{kJobs};
-    std::latch gate{1};
+    Countdown running{kJobs};
+    Countdown gate{1};
     std::atomic<bool> callerReturned{false};
     std::atomic<int> finishedAfterReturn{0};
     std::atomic<int> finished{0};
   } shared;
   auto job = [](void* argument, void*) {
     auto& s = *static_cast<Shared*>(argument);
-    s.running.count_down();
-    s.gate.wait();
+    s.running.CountDown();
+    s.gate.Wait();
     if (s.callerReturned.load()) s.finishedAfterReturn.fetch_add(1);
     s.finished.fetch_add(1);
   };
   std::thread opener([&] {
-    shared.running.wait();
-    shared.gate.count_down();
+    shared.running.Wait();
+    shared.gate.CountDown();
   });
   void* jobs[kJobs] = {};
   pool.RunJobs(job, &shared, kJobs, jobs);
