@@ -3,9 +3,8 @@
 #include <cmath>
 
 #include "base/shared_random.h"
-#include "colour/palette_store.h"
 #include "persist/settings_catalogue.h"
-#include "persist/settings_palette_store.h"
+#include "persist/palette_settings.h"
 
 namespace {
 
@@ -42,11 +41,12 @@ SettingsLoadResult LoadAllSettings(SettingsStore& store, Settings& settings, Run
         continue;
       case LoadRule::ByPalette:
         if (entry.name == u"MainOffset") {
-          SettingsPaletteStore palette(store);
           SharedRandom& random =
               steps != nullptr && steps->random != nullptr ? *steps->random : TheSharedRandom();
-          LoadPalette(settings.palette, palette, kColorKey, random);
+          LoadPaletteSettings(store, settings, random);
         }
+        continue;
+      case LoadRule::PaletteStoredOnly:
         continue;
       case LoadRule::StartValue:
         ResetCatalogueEntry(entry, settings);
@@ -127,11 +127,8 @@ void StoreAllSettings(SettingsStore& store, const Settings& settings, RunKind ki
         break;
     }
     if (!write) continue;
-    if (entry.load == LoadRule::ByPalette) {
-      if (entry.name == u"MainOffset") {
-        SettingsPaletteStore palette(store);
-        StorePalette(settings.palette, palette, kColorKey);
-      }
+    if (IsPaletteRow(entry)) {
+      if (entry.name == u"MainOffset") StorePaletteSettings(store, settings);
       continue;
     }
     if (entry.subkey == kColorKey && entry.name == u"Gamma") {

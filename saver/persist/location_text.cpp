@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "persist/decimal_text.h"
@@ -38,93 +40,203 @@ class LocationTextWriter {
   std::u16string text_;
 };
 
-constexpr const char* kWide = "%20.18g";
-constexpr const char* kShort = "%10.8g";
+enum class Section { None, Location, Options, Color, Texture };
+
+// How a line's value is printed.
+enum class Printed {
+  Wide,         // %20.18g
+  Short,        // %10.8g
+  Plain,        // %g
+  Integer,      // %d (unsigned values as their signed 32-bit pattern)
+  InverseWide,  // 1 / value, %20.18g: the file keeps the magnification
+  Never,        // not written; the name only has a section default
+};
+
+// How a line's value is taken in, beyond the catalogue's field and range.
+enum class Taken {
+  Field,          // into the catalogue row's field
+  SinglePrecise,  // into the field, through single precision as older files meant
+  InverseZoom,    // the magnification: Zoom = ClampZoom(1 / max(0.1, m))
+  Gamma,          // through SetGamma, which marks the palette only if it changed
+  AllOffsets,     // MainOffset sets the three channel offsets with it
+  TextureFlag,    // decided after the whole text (see ReadLocationText)
+  Ignored,        // read and dropped: the section default stands
+};
+
+constexpr double kNoDefault = std::numeric_limits<double>::quiet_NaN();
+
+// The file's own rules, in the order the writer puts the lines (stored files
+// and the byte-exact tests rely on it). Names and fields come from the
+// settings catalogue. A section header sets the listed defaults first: older
+// writers left those names out and meant these values.
+struct FileLine {
+  Section section;
+  std::u16string_view name;
+  Printed printed;
+  Taken taken = Taken::Field;
+  double sectionDefault = kNoDefault;
+};
+
+// clang-format off
+constexpr FileLine kFileLines[] = {
+    {Section::Location, u"AValue", Printed::Wide},
+    {Section::Location, u"BValue", Printed::Wide},
+    {Section::Location, u"Zoom", Printed::InverseWide, Taken::InverseZoom},
+    {Section::Location, u"Rotate", Printed::Plain},
+    {Section::Location, u"Limit", Printed::Integer},
+    {Section::Location, u"xJulia", Printed::Wide},
+    {Section::Location, u"yJulia", Printed::Wide},
+    {Section::Location, u"Function", Printed::Integer, Taken::Field, 0},
+    {Section::Location, u"Julia", Printed::Integer, Taken::Field, 0},
+    {Section::Location, u"DDouble", Printed::Never, Taken::Ignored, 0},
+
+    {Section::Options, u"AntialiasLevel", Printed::Integer},
+    {Section::Options, u"AntialiasOn", Printed::Integer},
+    {Section::Options, u"BlackBlending", Printed::Short},
+    {Section::Options, u"IterationRange", Printed::Integer},
+    {Section::Options, u"MaxIterations", Printed::Integer},
+
+    {Section::Color, u"Gamma", Printed::Short, Taken::Gamma},
+    {Section::Color, u"AutoStretch", Printed::Integer},
+    {Section::Color, u"Smoothing", Printed::Integer},
+    {Section::Color, u"NewSmoothing", Printed::Integer},
+    {Section::Color, u"Enhance", Printed::Integer},
+    {Section::Color, u"MainOffset", Printed::Short, Taken::AllOffsets},
+    {Section::Color, u"DoHLS", Printed::Integer, Taken::Field, 0},
+    {Section::Color, u"Texture", Printed::Integer, Taken::TextureFlag},
+    {Section::Color, u"ColorR", Printed::Short},
+    {Section::Color, u"ColorG", Printed::Short},
+    {Section::Color, u"ColorB", Printed::Short},
+    {Section::Color, u"ThetaR", Printed::Short},
+    {Section::Color, u"ThetaG", Printed::Short},
+    {Section::Color, u"ThetaB", Printed::Short},
+    {Section::Color, u"Background", Printed::Integer},
+    {Section::Color, u"OffsetR", Printed::Short},
+    {Section::Color, u"OffsetG", Printed::Short},
+    {Section::Color, u"OffsetB", Printed::Short},
+    {Section::Color, u"ColorPowR", Printed::Short, Taken::Field, 1.0},
+    {Section::Color, u"ColorPowG", Printed::Short, Taken::Field, 1.0},
+    {Section::Color, u"ColorPowB", Printed::Short, Taken::Field, 1.0},
+    {Section::Color, u"ColorPowAll", Printed::Short, Taken::Field, 1.0},
+    {Section::Color, u"ContrastR", Printed::Short, Taken::Field, 1.0},
+    {Section::Color, u"ContrastG", Printed::Short, Taken::Field, 1.0},
+    {Section::Color, u"ContrastB", Printed::Short, Taken::Field, 1.0},
+    {Section::Color, u"BrightnessR", Printed::Short, Taken::Field, 0.5},
+    {Section::Color, u"BrightnessG", Printed::Short, Taken::Field, 0.5},
+    {Section::Color, u"BrightnessB", Printed::Short, Taken::Field, 0.5},
+    {Section::Color, u"SplitSkip", Printed::Short},
+    {Section::Color, u"SplitAt", Printed::Integer},
+    // Beyond the original format, so the picture comes back from its file:
+    // the background shade a generated palette picks.
+    {Section::Color, u"BackShading", Printed::Short},
+
+    {Section::Texture, u"Shape", Printed::Integer, Taken::Field, 1},
+    {Section::Texture, u"Solids", Printed::Integer, Taken::Field, 0},
+    {Section::Texture, u"StrawLength", Printed::Short, Taken::Field, 2.0},
+    {Section::Texture, u"SkinnyLo", Printed::Short, Taken::Field, -0.8},
+    {Section::Texture, u"SkinnyHi", Printed::Short, Taken::Field, 4.5},
+    {Section::Texture, u"HalfShift", Printed::Integer, Taken::Field, 0},
+    {Section::Texture, u"NumLights", Printed::Integer, Taken::Field, 1},
+    {Section::Texture, u"ContrastLo", Printed::Short, Taken::Field, 1.0},
+    {Section::Texture, u"ContrastHi", Printed::Short, Taken::Field, 0.85},
+    {Section::Texture, u"ContrastPow", Printed::Short, Taken::Field, 3.0},
+    {Section::Texture, u"Shadow", Printed::Short, Taken::Field, 0.5},
+    {Section::Texture, u"Order", Printed::Short, Taken::Field, 0.5},
+    {Section::Texture, u"ShapeSize", Printed::Short, Taken::Field, 1.0},
+    {Section::Texture, u"FlatSize", Printed::Short, Taken::Field, 0.1},
+    {Section::Texture, u"BumpOut", Printed::Short, Taken::Field, 0.85},
+    // Beyond the original format: the texture strength and the light's turn.
+    {Section::Texture, u"ContrastMax", Printed::Short},
+    {Section::Texture, u"RotateLight", Printed::Short},
+    {Section::Texture, u"3DLook", Printed::Integer, Taken::Field, 1},
+    {Section::Texture, u"3DLight", Printed::Integer, Taken::Field, 0},
+    {Section::Texture, u"LightX", Printed::Short, Taken::SinglePrecise, -3.0},
+    {Section::Texture, u"LightY", Printed::Short, Taken::SinglePrecise, -4.5},
+};
+// clang-format on
+
+std::u16string_view SubkeyOf(Section section) {
+  switch (section) {
+    case Section::Location:
+      return kLocationKey;
+    case Section::Options:
+      return kOptionsKey;
+    case Section::Color:
+      return kColorKey;
+    case Section::Texture:
+      return kTextureKey;
+    case Section::None:
+      break;
+  }
+  return {};
+}
+
+std::u16string_view HeaderOf(Section section) {
+  switch (section) {
+    case Section::Location:
+      return u"[Location]";
+    case Section::Options:
+      return u"[Options]";
+    case Section::Color:
+      return u"[Color]";
+    case Section::Texture:
+      return u"[Texture]";
+    case Section::None:
+      break;
+  }
+  return {};
+}
+
+// Every line of the table names a catalogue row; the test of the table
+// checks it, so a missing row here is a programming error caught there.
+const CatalogueEntry& EntryOf(const FileLine& line) {
+  static const CatalogueEntry kNone{};
+  const CatalogueEntry* entry = FindCatalogueEntry(SubkeyOf(line.section), line.name);
+  return entry != nullptr ? *entry : kNone;
+}
+
+const FileLine* FindFileLine(Section section, std::u16string_view name) {
+  for (const FileLine& line : kFileLines) {
+    if (line.section == section && line.name == name) return &line;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
 std::u16string FormatLocationText(const Settings& s) {
   LocationTextWriter w;
-  const FractalLocation& l = s.location;
-  w.Line(u"[Location]");
-  w.Real(u"AValue", kWide, l.AValue);
-  w.Real(u"BValue", kWide, l.BValue);
-  w.Real(u"Zoom", kWide, 1.0 / l.Zoom);
-  w.Real(u"Rotate", "%g", l.Rotate);
-  w.Integer(u"Limit", l.Limit);
-  w.Real(u"xJulia", kWide, l.xJulia);
-  w.Real(u"yJulia", kWide, l.yJulia);
-  w.Integer(u"Function", l.Function);
-  w.Integer(u"Julia", l.Julia ? 1 : 0);
-
-  const RenderSettings& r = s.render;
-  w.Line(u"[Options]");
-  w.Integer(u"AntialiasLevel", r.AntialiasLevel);
-  w.Integer(u"AntialiasOn", r.AntialiasOn ? 1 : 0);
-  w.Real(u"BlackBlending", kShort, s.colour.BlackBlending);
-  w.Integer(u"IterationRange", r.IterationRange);
-  w.Integer(u"MaxIterations", r.MaxIterations);
-
-  const Palette& p = s.palette;
-  w.Line(u"[Color]");
-  w.Real(u"Gamma", kShort, p.Gamma);
-  w.Integer(u"AutoStretch", s.colour.AutoStretch ? 1 : 0);
-  w.Integer(u"Smoothing", r.Smoothing);
-  w.Integer(u"NewSmoothing", r.NewSmoothing);
-  w.Integer(u"Enhance", s.colour.Enhance);
-  w.Real(u"MainOffset", kShort, p.MainOffset);
-  w.Integer(u"DoHLS", p.DoHLS);
-  w.Integer(u"Texture", s.texture.Texture ? 1 : 0);
-  w.Real(u"ColorR", kShort, p.ColorR);
-  w.Real(u"ColorG", kShort, p.ColorG);
-  w.Real(u"ColorB", kShort, p.ColorB);
-  w.Real(u"ThetaR", kShort, p.ThetaR);
-  w.Real(u"ThetaG", kShort, p.ThetaG);
-  w.Real(u"ThetaB", kShort, p.ThetaB);
-  w.Integer(u"Background", static_cast<int>(s.colour.Background));
-  w.Real(u"OffsetR", kShort, p.OffsetR);
-  w.Real(u"OffsetG", kShort, p.OffsetG);
-  w.Real(u"OffsetB", kShort, p.OffsetB);
-  w.Real(u"ColorPowR", kShort, p.ColorPowR);
-  w.Real(u"ColorPowG", kShort, p.ColorPowG);
-  w.Real(u"ColorPowB", kShort, p.ColorPowB);
-  w.Real(u"ColorPowAll", kShort, p.ColorPowAll);
-  w.Real(u"ContrastR", kShort, p.ContrastR);
-  w.Real(u"ContrastG", kShort, p.ContrastG);
-  w.Real(u"ContrastB", kShort, p.ContrastB);
-  w.Real(u"BrightnessR", kShort, p.BrightnessR);
-  w.Real(u"BrightnessG", kShort, p.BrightnessG);
-  w.Real(u"BrightnessB", kShort, p.BrightnessB);
-  w.Real(u"SplitSkip", kShort, p.SplitSkip);
-  w.Integer(u"SplitAt", p.SplitAt);
-  // Beyond the original format, so the picture comes back from its file: the
-  // background shade a generated palette picks.
-  w.Real(u"BackShading", kShort, s.colour.BackShading);
-
-  const TextureSettings& t = s.texture;
-  w.Line(u"[Texture]");
-  w.Integer(u"Shape", t.Shape);
-  w.Integer(u"Solids", t.Solids ? 1 : 0);
-  w.Real(u"StrawLength", kShort, t.StrawLength);
-  w.Real(u"SkinnyLo", kShort, t.SkinnyLo);
-  w.Real(u"SkinnyHi", kShort, t.SkinnyHi);
-  w.Integer(u"HalfShift", t.HalfShift ? 1 : 0);
-  w.Integer(u"NumLights", t.NumLights);
-  w.Real(u"ContrastLo", kShort, t.ContrastLo);
-  w.Real(u"ContrastHi", kShort, t.ContrastHi);
-  w.Real(u"ContrastPow", kShort, t.ContrastPow);
-  w.Real(u"Shadow", kShort, t.Shadow);
-  w.Real(u"Order", kShort, t.Order);
-  w.Real(u"ShapeSize", kShort, t.ShapeSize);
-  w.Real(u"FlatSize", kShort, t.FlatSize);
-  w.Real(u"BumpOut", kShort, t.BumpOut);
-  // Beyond the original format: the texture strength and the light's turn.
-  w.Real(u"ContrastMax", kShort, t.ContrastMax);
-  w.Real(u"RotateLight", kShort, t.RotateLight);
-  w.Integer(u"3DLook", t.Look3D ? 1 : 0);
-  w.Integer(u"3DLight", t.Light3D ? 1 : 0);
-  w.Real(u"LightX", kShort, t.LightX);
-  w.Real(u"LightY", kShort, t.LightY);
+  Section section = Section::None;
+  for (const FileLine& line : kFileLines) {
+    if (line.printed == Printed::Never) continue;
+    if (line.section != section) {
+      section = line.section;
+      w.Line(HeaderOf(section));
+    }
+    // The palette's own gamma, which edits move; the catalogue's row is the
+    // stored setting the palette starts from.
+    const double value =
+        line.taken == Taken::Gamma ? s.palette.Gamma : CatalogueNumber(EntryOf(line), s);
+    switch (line.printed) {
+      case Printed::Wide:
+        w.Real(line.name, "%20.18g", value);
+        break;
+      case Printed::Short:
+        w.Real(line.name, "%10.8g", value);
+        break;
+      case Printed::Plain:
+        w.Real(line.name, "%g", value);
+        break;
+      case Printed::Integer:
+        w.Integer(line.name, static_cast<int>(static_cast<std::int64_t>(value)));
+        break;
+      case Printed::InverseWide:
+        w.Real(line.name, "%20.18g", 1.0 / value);
+        break;
+      case Printed::Never:
+        break;
+    }
+  }
   return w.Take();
 }
 
@@ -149,79 +261,13 @@ std::size_t WriteLocationText(const Settings& settings, const std::filesystem::p
 
 namespace {
 
-enum class Section { None, Location, Options, Color, Texture };
-
 void EnterSection(Settings& s, Section section) {
-  switch (section) {
-    case Section::Location:
-      s.location.DDouble = 0;
-      s.location.Function = 0;
-      s.location.Julia = false;
-      break;
-    case Section::Color: {
-      Palette& p = s.palette;
-      p.DoHLS = 0;
-      p.ColorPowR = p.ColorPowG = p.ColorPowB = p.ColorPowAll = 1.0;
-      p.ContrastR = p.ContrastG = p.ContrastB = 1.0;
-      p.BrightnessR = p.BrightnessG = p.BrightnessB = 0.5;
-      break;
-    }
-    case Section::Texture: {
-      TextureSettings& t = s.texture;
-      t.StrawLength = 2.0f;
-      t.Order = 0.5f;
-      t.Texture = true;
-      t.Shape = 1;
-      t.NumLights = 1;
-      t.Solids = false;
-      t.Look3D = true;
-      t.Light3D = false;
-      t.HalfShift = false;
-      t.LightX = -3.0;
-      t.LightY = -4.5;
-      t.Shadow = 0.5f;
-      t.SkinnyLo = -0.8f;
-      t.SkinnyHi = 4.5f;
-      t.ContrastLo = 1.0f;
-      t.ContrastHi = 0.85f;
-      t.ContrastPow = 3.0f;
-      t.ShapeSize = 1.0f;
-      t.FlatSize = 0.1f;
-      t.BumpOut = 0.85f;
-      break;
-    }
-    case Section::Options:
-    case Section::None:
-      break;
+  for (const FileLine& line : kFileLines) {
+    if (line.section != section || std::isnan(line.sectionDefault)) continue;
+    const double value = line.sectionDefault;
+    SetCatalogueNumber(EntryOf(line), s, value, static_cast<std::int32_t>(value),
+                       EntryOf(line).kind != ValueKind::Real);
   }
-}
-
-struct KeyedReal {
-  std::u16string_view key;
-  double* field;
-};
-struct KeyedSingle {
-  std::u16string_view key;
-  float* field;
-};
-struct KeyedInt {
-  std::u16string_view key;
-  int* field;
-};
-struct KeyedFlag {
-  std::u16string_view key;
-  bool* field;
-};
-
-template <typename Keyed, typename Value>
-bool Assign(std::initializer_list<Keyed> keys, std::u16string_view key, Value value) {
-  for (const Keyed& k : keys) {
-    if (k.key == key) {
-      *k.field = value;
-      return true;
-    }
-  }
-  return false;
 }
 
 struct ColorSectionState {
@@ -229,22 +275,6 @@ struct ColorSectionState {
   int texture = 0;
   bool textureHeaderSeen = false;
 };
-
-std::u16string_view SubkeyOf(Section section) {
-  switch (section) {
-    case Section::Location:
-      return kLocationKey;
-    case Section::Options:
-      return kOptionsKey;
-    case Section::Color:
-      return kColorKey;
-    case Section::Texture:
-      return kTextureKey;
-    case Section::None:
-      break;
-  }
-  return {};
-}
 
 // False when the value cannot be used for its setting (see UsableRange);
 // the file's own zoom rule keeps any zoom drawable.
@@ -262,133 +292,42 @@ bool ApplyLine(Settings& s, Section section, std::u16string_view key, std::u16st
   const double real = DecimalToDouble(value);
   const int integer = DecimalToInt(value);
   if (!Usable(section, key, real, integer)) return false;
-  FractalLocation& l = s.location;
-  RenderSettings& r = s.render;
-  Palette& p = s.palette;
-  ColourSettings& c = s.colour;
-  TextureSettings& t = s.texture;
-  switch (section) {
-    case Section::Location:
-      if (Assign<KeyedReal>({{u"xJulia", &l.xJulia},
-                             {u"yJulia", &l.yJulia},
-                             {u"AValue", &l.AValue},
-                             {u"BValue", &l.BValue},
-                             {u"Rotate", &l.Rotate}},
-                            key, real)) {
-        return true;
-      }
-      if (key == u"Zoom") {
-        l.Zoom = ClampZoom(1.0 / std::max(0.1, real));
-      } else if (key == u"DDouble") {
-        l.DDouble = 0;
-      } else if (key == u"Function") {
-        l.Function = integer;
-      } else if (key == u"Limit") {
-        l.Limit = integer;
-      } else if (key == u"Julia") {
-        l.Julia = integer != 0;
-      }
-      return true;
-    case Section::Options:
-      if (Assign<KeyedInt>({{u"IterationRange", &r.IterationRange},
-                            {u"MaxIterations", &r.MaxIterations},
-                            {u"AntialiasLevel", &r.AntialiasLevel}},
-                           key, integer)) {
-        return true;
-      }
-      if (key == u"AntialiasOn") r.AntialiasOn = integer != 0;
-      if (key == u"BlackBlending") c.BlackBlending = real;
-      return true;
-    case Section::Color:
-      if (Assign<KeyedReal>({{u"ColorR", &p.ColorR},
-                             {u"ColorG", &p.ColorG},
-                             {u"ColorB", &p.ColorB},
-                             {u"ThetaR", &p.ThetaR},
-                             {u"ThetaG", &p.ThetaG},
-                             {u"ThetaB", &p.ThetaB},
-                             {u"ContrastR", &p.ContrastR},
-                             {u"ContrastG", &p.ContrastG},
-                             {u"ContrastB", &p.ContrastB},
-                             {u"BrightnessR", &p.BrightnessR},
-                             {u"BrightnessG", &p.BrightnessG},
-                             {u"BrightnessB", &p.BrightnessB},
-                             {u"OffsetR", &p.OffsetR},
-                             {u"OffsetG", &p.OffsetG},
-                             {u"OffsetB", &p.OffsetB},
-                             {u"ColorPowR", &p.ColorPowR},
-                             {u"ColorPowG", &p.ColorPowG},
-                             {u"ColorPowB", &p.ColorPowB},
-                             {u"ColorPowAll", &p.ColorPowAll}},
-                            key, real)) {
-        return true;
-      }
-      if (Assign<KeyedInt>({{u"Smoothing", &r.Smoothing},
-                            {u"NewSmoothing", &r.NewSmoothing},
-                            {u"Enhance", &c.Enhance},
-                            {u"DoHLS", &p.DoHLS}},
-                           key, integer)) {
-        return true;
-      }
-      if (key == u"Gamma") {
-        p.SetGamma(real);  // marks the palette for rebuilding only if it changed
-      } else if (key == u"Background") {
-        c.Background = static_cast<std::uint32_t>(integer);
-      } else if (key == u"AutoStretch") {
-        c.AutoStretch = integer != 0;
-      } else if (key == u"Texture") {
-        state.textureSeen = true;
-        state.texture = integer;
-      } else if (key == u"BackShading") {
-        c.BackShading = static_cast<float>(real);
-      } else if (key == u"MainOffset") {
-        p.MainOffset = p.OffsetR = p.OffsetG = p.OffsetB = real;
-      } else if (key == u"SplitSkip") {
-        p.SplitSkip = real;
-      } else if (key == u"SplitAt") {
-        p.SplitAt = integer;
-      }
-      return true;
-    case Section::Texture:
-      if (Assign<KeyedInt>({{u"Shape", &t.Shape}, {u"NumLights", &t.NumLights}}, key, integer)) {
-        return true;
-      }
-      if (Assign<KeyedFlag>({{u"Solids", &t.Solids},
-                             {u"HalfShift", &t.HalfShift},
-                             {u"3DLook", &t.Look3D},
-                             {u"3DLight", &t.Light3D}},
-                            key, integer != 0)) {
-        return true;
-      }
-      if (Assign<KeyedSingle>({{u"StrawLength", &t.StrawLength},
-                               {u"Order", &t.Order},
-                               {u"SkinnyLo", &t.SkinnyLo},
-                               {u"SkinnyHi", &t.SkinnyHi},
-                               {u"Shadow", &t.Shadow},
-                               {u"ContrastLo", &t.ContrastLo},
-                               {u"ContrastHi", &t.ContrastHi},
-                               {u"ContrastPow", &t.ContrastPow},
-                               {u"ShapeSize", &t.ShapeSize},
-                               {u"FlatSize", &t.FlatSize},
-                               {u"BumpOut", &t.BumpOut}},
-                              key, static_cast<float>(real))) {
-        return true;
-      }
-      if (key == u"ContrastMax") t.ContrastMax = static_cast<float>(real);
-      if (key == u"RotateLight") t.RotateLight = real;
-      if (key == u"LightX") t.LightX = static_cast<float>(real);
-      if (key == u"LightY") t.LightY = static_cast<float>(real);
-      return true;
-    case Section::None:
-      return true;
+  const FileLine* line = FindFileLine(section, key);
+  if (line == nullptr) return true;  // not a name this file keeps
+  const CatalogueEntry& entry = EntryOf(*line);
+  const bool useInteger = entry.kind != ValueKind::Real;
+  switch (line->taken) {
+    case Taken::Field:
+      SetCatalogueNumber(entry, s, real, integer, useInteger);
+      break;
+    case Taken::SinglePrecise:
+      SetCatalogueNumber(entry, s, static_cast<float>(real), integer, useInteger);
+      break;
+    case Taken::InverseZoom:
+      s.location.Zoom = ClampZoom(1.0 / std::max(0.1, real));
+      break;
+    case Taken::Gamma:
+      s.palette.SetGamma(real);
+      break;
+    case Taken::AllOffsets: {
+      Palette& p = s.palette;
+      p.MainOffset = p.OffsetR = p.OffsetG = p.OffsetB = real;
+      break;
+    }
+    case Taken::TextureFlag:
+      state.textureSeen = true;
+      state.texture = integer;
+      break;
+    case Taken::Ignored:
+      break;
   }
   return true;
 }
 
 Section HeaderSection(std::u16string_view line) {
-  if (line == u"[Location]") return Section::Location;
-  if (line == u"[Options]") return Section::Options;
-  if (line == u"[Color]") return Section::Color;
-  if (line == u"[Texture]") return Section::Texture;
+  for (Section section : {Section::Location, Section::Options, Section::Color, Section::Texture}) {
+    if (line == HeaderOf(section)) return section;
+  }
   return Section::None;
 }
 

@@ -124,10 +124,10 @@ constexpr CatalogueEntry kCatalogue[] = {
     // Stored with the palette, never loaded from the store: every run starts
     // unsplit. Location files keep them. SplitAt is a position in the table.
     {.name = u"SplitAt", .subkey = kColorKey, .kind = kDword, .fallback = 0,
-     .load = LoadRule::ByPalette, .use = {0, 65536},
+     .load = LoadRule::PaletteStoredOnly, .use = {0, 65536},
      .field = Field<&S::palette, &P::SplitAt>()},
     {.name = u"SplitSkip", .subkey = kColorKey, .kind = kReal, .fallback = 0,
-     .load = LoadRule::ByPalette, .field = Field<&S::palette, &P::SplitSkip>()},
+     .load = LoadRule::PaletteStoredOnly, .field = Field<&S::palette, &P::SplitSkip>()},
 
     {.name = u"Limit", .subkey = kLocationKey, .kind = kDword, .fallback = 128,
      .use = kIterations, .field = Field<&S::location, &L::Limit>()},
@@ -261,22 +261,7 @@ double NumericDefault(const CatalogueEntry& entry, Settings& settings) {
     case DefaultRule::Fixed:
       return entry.fallback;
     case DefaultRule::Current:
-      switch (entry.field.type) {
-        case FieldType::Int:
-          return At<int>(entry, settings);
-        case FieldType::UInt:
-          return At<std::uint32_t>(entry, settings);
-        case FieldType::Bool:
-          return At<bool>(entry, settings) ? 1 : 0;
-        case FieldType::Double:
-          return At<double>(entry, settings);
-        case FieldType::Float:
-          return At<float>(entry, settings);
-        case FieldType::Text:
-        case FieldType::Block:
-          return 0;
-      }
-      return 0;
+      return CatalogueNumber(entry, settings);
     case DefaultRule::LoadedAValue:
       return settings.location.AValue;
     case DefaultRule::LoadedBValue:
@@ -293,8 +278,10 @@ double NumericDefault(const CatalogueEntry& entry, Settings& settings) {
   return entry.fallback;
 }
 
-void SetNumber(const CatalogueEntry& entry, Settings& settings, double real, std::int32_t integer,
-               bool useInteger) {
+}  // namespace
+
+void SetCatalogueNumber(const CatalogueEntry& entry, Settings& settings, double real,
+                        std::int32_t integer, bool useInteger) {
   switch (entry.field.type) {
     case FieldType::Int:
       At<int>(entry, settings) = integer;
@@ -317,7 +304,26 @@ void SetNumber(const CatalogueEntry& entry, Settings& settings, double real, std
   }
 }
 
-}  // namespace
+double CatalogueNumber(const CatalogueEntry& entry, const Settings& constSettings) {
+  // The accessors take a mutable object; nothing is written through them here.
+  Settings& settings = const_cast<Settings&>(constSettings);
+  switch (entry.field.type) {
+    case FieldType::Int:
+      return At<int>(entry, settings);
+    case FieldType::UInt:
+      return At<std::uint32_t>(entry, settings);
+    case FieldType::Bool:
+      return At<bool>(entry, settings) ? 1 : 0;
+    case FieldType::Double:
+      return At<double>(entry, settings);
+    case FieldType::Float:
+      return At<float>(entry, settings);
+    case FieldType::Text:
+    case FieldType::Block:
+      break;
+  }
+  return 0;
+}
 
 std::span<const CatalogueEntry> SettingsCatalogue() { return kCatalogue; }
 
@@ -351,16 +357,16 @@ void LoadCatalogueEntry(SettingsStore& store, const CatalogueEntry& entry, Setti
                                 ? static_cast<double>(raw)
                                 : static_cast<double>(static_cast<std::int32_t>(raw));
       if (UsableValue(entry, number)) {
-        SetNumber(entry, settings, 0, static_cast<std::int32_t>(raw), true);
+        SetCatalogueNumber(entry, settings, 0, static_cast<std::int32_t>(raw), true);
       } else {
-        SetNumber(entry, settings, 0, static_cast<std::int32_t>(fallback), true);
+        SetCatalogueNumber(entry, settings, 0, static_cast<std::int32_t>(fallback), true);
       }
       break;
     }
     case ValueKind::Real: {
       const double fallback = NumericDefault(entry, settings);
       const double value = ReadRegDouble(store, entry.subkey, entry.name, fallback);
-      SetNumber(entry, settings, UsableValue(entry, value).value_or(fallback), 0, false);
+      SetCatalogueNumber(entry, settings, UsableValue(entry, value).value_or(fallback), 0, false);
       break;
     }
     case ValueKind::String: {
@@ -383,11 +389,11 @@ void ResetCatalogueEntry(const CatalogueEntry& entry, Settings& settings) {
   switch (entry.kind) {
     case ValueKind::Dword:
     case ValueKind::Flag:
-      SetNumber(entry, settings, 0, static_cast<std::int32_t>(NumericDefault(entry, settings)),
+      SetCatalogueNumber(entry, settings, 0, static_cast<std::int32_t>(NumericDefault(entry, settings)),
                 true);
       break;
     case ValueKind::Real:
-      SetNumber(entry, settings, NumericDefault(entry, settings), 0, false);
+      SetCatalogueNumber(entry, settings, NumericDefault(entry, settings), 0, false);
       break;
     case ValueKind::String:
     case ValueKind::Binary:

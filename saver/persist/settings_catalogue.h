@@ -39,8 +39,10 @@ enum class LoadRule {
   StartValue,  // not read; every run starts from the default
   HandOver,    // read by the next-location rule only
   OnDemand,    // read by its own feature when needed (image export)
-  ByPalette,   // the palette loads and stores its own parameters (LoadPalette,
-               // StorePalette), in its own order, when the sequence meets MainOffset
+  ByPalette,   // loaded and stored with the rest of the palette (LoadPaletteSettings,
+               // StorePaletteSettings), when the sequence meets MainOffset
+  PaletteStoredOnly,  // stored with the palette, never loaded: every run starts
+                      // from the field's value
 };
 
 // Where a missing value's default comes from.
@@ -129,3 +131,11 @@ bool StoreCatalogueEntry(SettingsStore& store, const CatalogueEntry& entry,
 // Sets one row's field to its default (rules that need loaded values use the
 // current ones).
 void ResetCatalogueEntry(const CatalogueEntry& entry, Settings& settings);
+
+// A numeric row's field as a number: flags give 1 or 0, unsigned fields
+// their unsigned value. Text and block rows give 0.
+double CatalogueNumber(const CatalogueEntry& entry, const Settings& settings);
+// Sets a numeric row's field: integer fields take `integer`; flags and reals
+// take `integer` when `useInteger`, else `real` (narrowed for single fields).
+void SetCatalogueNumber(const CatalogueEntry& entry, Settings& settings, double real,
+                        std::int32_t integer, bool useInteger);

@@ -46,6 +46,29 @@ TEST(SettingsCatalogue, RowsAgreeWithTheirFields) {
   EXPECT_EQ(SettingsCatalogue().size(), 90u);  // 17 + 17 + 35 + 21 under the four keys
 }
 
+// The structs carry defaults so that code which never loads (tests, tools)
+// starts where the program does; the catalogue carries them for loading. The
+// two must not drift apart. Rows whose default depends on other values, and
+// the hand-over rows that share a field with the view, have nothing to agree on.
+TEST(SettingsCatalogue, StructDefaultsEqualTheCatalogueDefaults) {
+  const Settings fresh;
+  int compared = 0;
+  for (const CatalogueEntry& e : SettingsCatalogue()) {
+    if (e.kind == ValueKind::String || e.kind == ValueKind::Binary) continue;
+    if (e.load == LoadRule::HandOver) continue;
+    if (e.from != DefaultRule::Fixed && e.from != DefaultRule::Slider) continue;
+    // A stored Zoom of -1 asks the loader for the default view; the struct
+    // holds a zoom that draws as it is.
+    if (e.subkey == kLocationKey && e.name == u"Zoom") continue;
+    SCOPED_TRACE(std::string(e.name.begin(), e.name.end()));
+    Settings reset;
+    ResetCatalogueEntry(e, reset);
+    EXPECT_EQ(CatalogueNumber(e, fresh), CatalogueNumber(e, reset));
+    ++compared;
+  }
+  EXPECT_GT(compared, 40);
+}
+
 TEST(LoadAllSettings, TheShellStepsInBetweenTheViewAndThePalette) {
   MemorySettingsStore store;
   WriteRegDouble(store, kLocationKey, u"AValue", 0.5);

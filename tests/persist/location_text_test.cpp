@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "persist/decimal_text.h"
+#include "persist/settings_catalogue.h"
 #include "persist/text_file.h"
 #include "support/settings_store_cases.h"
 
@@ -448,4 +449,29 @@ TEST_F(LocationText, ValuesOutsideWhatCanBeDrawnAreIgnoredAndNamed) {
     EXPECT_EQ(notes.locationSection, c.section == u"[Location]");
     EXPECT_EQ(FormatLocationText(s), FormatLocationText(expected));
   }
+}
+
+// The file names its values as the settings catalogue does, section by key:
+// a name the catalogue does not know would be written from no field at all.
+TEST(LocationTextNames, EveryWrittenNameIsACatalogueRowOfItsSection) {
+  const Settings defaults;
+  const std::u16string text = FormatLocationText(defaults);
+  std::u16string_view key;
+  int names = 0;
+  std::size_t position = 0;
+  std::u16string line;
+  while (position < text.size()) {
+    position = ReadTextLine(text, position, line, 1024);
+    if (line == u"[Location]") key = kLocationKey;
+    if (line == u"[Options]") key = kOptionsKey;
+    if (line == u"[Color]") key = kColorKey;
+    if (line == u"[Texture]") key = kTextureKey;
+    const std::size_t eq = line.find(u'=');
+    if (eq == std::u16string::npos) continue;
+    const std::u16string name = line.substr(0, eq);
+    SCOPED_TRACE(std::string(name.begin(), name.end()));
+    EXPECT_NE(FindCatalogueEntry(key, name), nullptr);
+    ++names;
+  }
+  EXPECT_EQ(names, 66);
 }
