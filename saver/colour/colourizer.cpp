@@ -356,8 +356,11 @@ void ColourPlanRows(const FramePlan& p, ImageBitmap& image, int firstRow, int en
   }
 }
 
+// The refined picture stands in for the planes only while band-distance
+// smoothing is on: switching it off shows the planes' own colours again.
 bool RefinedOnShow(const DisplayState& d) {
-  return d.refine.state == kRefineComplete && d.refinedImage.Exists();
+  return d.render->Smoothing != 0 && d.refine.state == kRefineComplete &&
+         d.refinedImage.Exists();
 }
 
 void MeasureRange(const DisplayState& d, int firstRow, int endRow, int& low, int& highest) {
@@ -580,8 +583,15 @@ void ColourProgressivePicture(DisplayState& display) {
   ColourFrame(display, display.frameImage, request);
 }
 
-void ColourFinalPicture(DisplayState& display, bool /*smoothing*/) {
+void ColourFinalPicture(DisplayState& display, bool smoothing) {
   ColourRequest request;
+  if (smoothing) {
+    // Keeps the range the first colouring measured, and with it a refined
+    // picture that is already complete.
+    ColourFrame(display, display.frameImage, request);
+    return;
+  }
+  // A fresh range from the planes alone; the refinement pass starts over.
   request.recompute = true;
   ColourFrame(display, display.frameImage, request);
 }

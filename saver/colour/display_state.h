@@ -83,9 +83,12 @@ struct DisplayState {
 // Entry points the frame renderer calls through its host.
 // Colours the picture while the frame is still being computed.
 void ColourProgressivePicture(DisplayState& display);
-// Colours the finished frame with a fresh range. The renderer calls it with
-// smoothing off and then, when the setting is on, with it; the refinement pass
-// starts over either way and shows its picture once it has covered every row.
+// Colours the finished frame. With smoothing off: from the planes with a
+// freshly measured range, the refinement pass starting over. With it on: with
+// the range already measured, the refined picture standing in once complete
+// (and "Smoothing" on). The renderer calls it with smoothing off and then,
+// when the setting is on, with it; the refinement pass shows its picture once
+// it has covered every row.
 void ColourFinalPicture(DisplayState& display, bool smoothing);
 // Every band has passed its refinement pass.
 void NoticeRefinementComplete(DisplayState& display);

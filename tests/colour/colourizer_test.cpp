@@ -365,6 +365,7 @@ TEST(Colourizer, SuspendedOrWithoutPlanesDrawsNothing) {
 
 TEST(Colourizer, CompletedRefinementIsShownAsIs) {
   ColourScene s(4, 4);
+  s.render.Smoothing = 1;
   s.Set(1, 1, 30, kStateExact);
   s.display.rangeLow = 1;
   s.display.rangeHigh = 100;
@@ -375,6 +376,33 @@ TEST(Colourizer, CompletedRefinementIsShownAsIs) {
   s.display.userInteracting = true;  // a gesture shows the planes again
   ColourFrame(s.display, s.display.frameImage, ColourRequest{});
   EXPECT_NE(s.display.frameImage.Row(0)[0], 0x00ABCDEFu);
+}
+
+// The final colouring's two calls: with smoothing off the planes are coloured
+// over a fresh range and refinement starts over; with it on a completed
+// refinement stands in, but only while the setting is on.
+TEST(Colourizer, FinalColouringWithAndWithoutSmoothing) {
+  struct Case {
+    const char* name;
+    int setting;
+    bool smoothingCall;
+    bool refinedShown;
+  };
+  for (const Case c : {Case{"setting on, smoothing off", 1, false, false},
+                       Case{"setting on, smoothing on", 1, true, true},
+                       Case{"setting off, smoothing on", 0, true, false}}) {
+    SCOPED_TRACE(c.name);
+    ColourScene s(4, 4);
+    s.render.Smoothing = c.setting;
+    for (int x = 0; x < 4; ++x) s.Set(x, 1, 30 + x, kStateExact);
+    s.display.rangeLow = 1;
+    s.display.rangeHigh = 100;
+    for (auto& p : s.display.refinedImage.pixels) p = 0x00ABCDEF;
+    s.display.refine.state = kRefineComplete;
+    ColourFinalPicture(s.display, c.smoothingCall);
+    EXPECT_EQ(s.display.frameImage.Row(0)[0] == 0x00ABCDEFu, c.refinedShown);
+    EXPECT_EQ(s.display.refine.state == kRefineComplete, c.smoothingCall);
+  }
 }
 
 // Colours the same planes through the pool's strips and on one thread.
