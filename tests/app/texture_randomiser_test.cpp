@@ -31,6 +31,9 @@ void ExpectSeed142Lighting(const TextureSettings& t) {
   EXPECT_EQ(t.RotateLight, 5.672414145914468);
 }
 
+// Pins the order of the draws: every value below comes from one place in the
+// seeded stream, so a reordered or extra draw moves them all, and seeded
+// tours and searches would no longer repeat.
 TEST(RandomiseTexture, LightAndTextureFromSeed) {
   const Draw d = DrawOnce(false, TextureSettings{});
   const TextureSettings& t = d.texture;
@@ -57,6 +60,9 @@ TEST(RandomiseTexture, LightAndTextureFromSeed) {
   EXPECT_EQ(t.ContrastMax, 0.5f);
 }
 
+// Pins which choices the short generator makes: the number of lights and the
+// solid-dot shape (a zero straw length), while the shared stream's lighting
+// draws stay the same.
 TEST(RandomiseTexture, OtherShortStreamPicksOneLightAndSolidDots) {
   const TextureSettings t = DrawOnce(false, TextureSettings{}, 5).texture;
   EXPECT_EQ(t.NumLights, 1);
@@ -72,6 +78,9 @@ TEST(RandomiseTexture, OtherShortStreamPicksOneLightAndSolidDots) {
   EXPECT_EQ(t.BumpOut, 0.586868525f);
 }
 
+// Pins that without the 3D light no lighting values are drawn: the light
+// keeps its place, the shadow takes its flat value, and the texture draws
+// start earlier in the stream (hence values unlike the lit case).
 TEST(RandomiseTexture, WithoutLightOnlyTheTextureIsDrawn) {
   TextureSettings start;
   start.Light3D = false;

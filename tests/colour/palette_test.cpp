@@ -86,6 +86,7 @@ TEST(Palette, HighlightCompression) {
       {std::acos(2 * (200.0 - 45) / 255 - 1), 200.0, 0.0},  // below the knee: untouched
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "red phase " << c.phaseR);
     Palette p = StillPalette(kPi / 2);  // green and blue at 127.5
     p.ColorR = c.phaseR;
     p.BrightnessR = brightness;
@@ -444,6 +445,9 @@ TEST(PaletteGeneration, KeepMaxDrawOrder) {
   EXPECT_EQ(random.GetState(), r.GetState());
 }
 
+// Pins the varied palette's extra draws: contrast and brightness per channel
+// come from the stream too, after the waves, and the short generator is left
+// where the next caller expects it.
 TEST(PaletteGeneration, VariedWithSeed) {
   SharedRandom random;
   random.Seed(7);
@@ -467,6 +471,8 @@ TEST(PaletteGeneration, VariedWithSeed) {
   EXPECT_EQ(ShortRandom::Next(), 28409);
 }
 
+// Pins the seed at which the short generator turns a varied palette to HLS
+// levels, and the bound that keeps an HLS palette's lightness at most 1.
 TEST(PaletteGeneration, HlsWithSeed) {
   SharedRandom random;
   random.Seed(19);

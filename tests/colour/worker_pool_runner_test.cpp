@@ -26,9 +26,13 @@ TEST(JobRunners, EveryJobRunsOnce) {
   WorkerPoolRunner onPool(pool);
   ThreadJobRunner threads(3);
   SerialJobRunner serial;
-  JobRunner* runners[] = {&onPool, &threads, &serial};
-  for (JobRunner* runner : runners) {
+  const struct {
+    const char* name;
+    JobRunner* runner;
+  } runners[] = {{"worker pool", &onPool}, {"own threads", &threads}, {"serial", &serial}};
+  for (const auto& [name, runner] : runners) {
     for (int n : {1, 2, 7, 40}) {
+      SCOPED_TRACE(testing::Message() << name << ", " << n << " jobs");
       Tally tally(n);
       runner->RunJobs(&Count, &tally, n);
       for (int k = 0; k < n; ++k) EXPECT_EQ(tally.hits[static_cast<std::size_t>(k)].load(), 1);
