@@ -359,8 +359,7 @@ void ColourPlanRows(const FramePlan& p, ImageBitmap& image, int firstRow, int en
 // The refined picture stands in for the planes only while band-distance
 // smoothing is on: switching it off shows the planes' own colours again.
 bool RefinedOnShow(const DisplayState& d) {
-  return d.render->Smoothing != 0 && d.refine.state == kRefineComplete &&
-         d.refinedImage.Exists();
+  return d.render->Smoothing != 0 && d.refine.state == kRefineComplete && d.refinedImage.Exists();
 }
 
 void MeasureRange(const DisplayState& d, int firstRow, int endRow, int& low, int& highest) {
