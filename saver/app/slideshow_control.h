@@ -16,6 +16,17 @@ class SlideshowControl {
   virtual void StartStop(std::intptr_t lParam) = 0;
   // One tick of its timer (timer 3 of the main window).
   virtual void TimerStep() = 0;
+
+  // What the settings dialog asks while its preview runs the slideshow. A
+  // sequencer that cycles colours or times its pictures answers these; one
+  // that does neither has nothing to change.
+  // The cycling speed changed by this factor.
+  virtual void ScaleCyclingRates(double /*factor*/) {}
+  // A colour setting changed: the next new palette comes at this time (ms).
+  virtual void PaletteChangeSoon(std::int64_t /*atMs*/) {}
+  // A new fractal was chosen: its picture starts its showing time at this
+  // time (ms), and any wait for a location of the old fractal ends.
+  virtual void ShowNewViewFor(std::int64_t /*startMs*/) {}
 };
 
 // No sequencer: the start view stays on screen and sharpens; nothing zooms

@@ -241,6 +241,10 @@ constexpr CatalogueEntry kCatalogue[] = {
     {.name = u"AutoSavePrefix", .subkey = kOptionsKey, .kind = ValueKind::String,
      .save = kNever, .load = LoadRule::OnDemand, .high = 63,
      .field = Field<&S::app, &A::AutoSavePrefix>()},
+    // The maker's web site, read when a web page is opened; never written,
+    // so only an administrator's value replaces the built-in one.
+    {.name = u"WebSite", .subkey = kOptionsKey, .kind = ValueKind::String, .save = kNever,
+     .load = LoadRule::OnDemand, .high = 200, .field = Field<&S::app, &A::WebSite>()},
     {.name = u"NextIndex", .subkey = kOptionsKey, .kind = kDword, .fallback = 1, .save = kNever,
      .load = LoadRule::OnDemand, .field = Field<&S::app, &A::NextIndex>()},
 };

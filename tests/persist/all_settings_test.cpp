@@ -43,7 +43,7 @@ TEST(SettingsCatalogue, RowsAgreeWithTheirFields) {
   EXPECT_NE(FindCatalogueEntry(kColorKey, u"MainOffset"), nullptr);
   EXPECT_NE(FindCatalogueEntry(kColorKey, u"Gamma"), nullptr);
   EXPECT_EQ(FindCatalogueEntry(kOptionsKey, u"Gamma"), nullptr);
-  EXPECT_EQ(SettingsCatalogue().size(), 90u);  // 17 + 17 + 35 + 21 under the four keys
+  EXPECT_EQ(SettingsCatalogue().size(), 91u);  // 17 + 18 + 35 + 21 under the four keys
 }
 
 // The structs carry defaults so that code which never loads (tests, tools)

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/win32/sans_font_family.h"
 #include "persist/win32/gdiplus_image.h"
 #include "colour/image_bitmap.h"
 
@@ -12,28 +13,13 @@ namespace {
 
 ARGB WithAlpha(int alpha, ARGB rgb) { return static_cast<ARGB>(alpha) << 24 | rgb; }
 
-// "Arial", else the generic sans-serif family. A system with neither (wine
-// without the core fonts) still shows the message in the first installed
-// family rather than not at all. Null when there is no font at all.
 GpFontFamily* TextFamily() {
+  const std::wstring name = SansFontFamilyName();
   GpFontFamily* family = nullptr;
-  if (GdipCreateFontFamilyFromName(L"Arial", nullptr, &family) == Ok) return family;
-  GpFontFamily* generic = nullptr;
-  if (GdipGetGenericFontFamilySansSerif(&generic) == Ok &&
-      GdipCloneFontFamily(generic, &family) == Ok) {
-    return family;
-  }
-  GpFontCollection* installed = nullptr;
-  if (GdipNewInstalledFontCollection(&installed) != Ok) return nullptr;
-  INT count = 0;
-  GdipGetFontCollectionFamilyCount(installed, &count);
-  if (count <= 0) return nullptr;
-  GpFontFamily* first = nullptr;
-  INT found = 0;
-  if (GdipGetFontCollectionFamilyList(installed, 1, &first, &found) != Ok || found != 1) {
+  if (name.empty() || GdipCreateFontFamilyFromName(name.c_str(), nullptr, &family) != Ok) {
     return nullptr;
   }
-  return GdipCloneFontFamily(first, &family) == Ok ? family : nullptr;
+  return family;
 }
 
 }  // namespace

@@ -408,7 +408,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       shell.refreshTimer = false;
       shell.display.dissolveOn = false;
       if (!shell.embedded) ShowCursor(TRUE);
-      if (window == shell.main) PostQuitMessage(0);
+      // The settings dialog's preview ends with the dialog, not the program.
+      if (window == shell.main && shell.command.mode != RunMode::Configure) PostQuitMessage(0);
       return 0;
     case WM_TIMER:
       if (wParam == SaverShell::kRefreshTimer) {

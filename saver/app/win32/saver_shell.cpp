@@ -125,10 +125,10 @@ int SaverShell::Run() {
   GdiplusSession gdiplus;
   if (Start(exitCode)) {
     if (command.mode == RunMode::Configure) {
-      // The settings dialog will open here; the run still ends like a
-      // configuration run.
-      MessageBoxW(nullptr, L"The settings dialog is not built yet.", L"Kiv Mandelbrot",
-                  MB_ICONINFORMATION);
+      // The dialog's result is not used: what it applied live is stored
+      // either way.
+      dialogRan = true;
+      if (settingsUi != nullptr) settingsUi->Run(instance);
     } else {
       Win32MessagePump pump;
       exitCode = RunMainLoop(pump, *this);
@@ -143,6 +143,7 @@ int SaverShell::Run() {
   gdiplus.Shutdown();
   UnregisterClassW(kMainClassName, instance);
   UnregisterClassW(kMonitorClassName, instance);
+  if (settingsUi != nullptr) settingsUi->UnregisterClasses(instance);
   return exitCode;
 }
 
@@ -160,7 +161,8 @@ bool SaverShell::Start(int& exitCode) {
     return false;
   }
   if (!RegisterWindowClass(instance, kMainClassName, MainWindowProc) ||
-      !RegisterWindowClass(instance, kMonitorClassName, MonitorWindowProc)) {
+      !RegisterWindowClass(instance, kMonitorClassName, MonitorWindowProc) ||
+      (settingsUi != nullptr && !settingsUi->RegisterClasses(instance))) {
     ShowStringResource(instance, IDS_CLASS_REGISTRATION_FAILED);
     exitCode = -1;
     return false;
@@ -225,9 +227,14 @@ bool SaverShell::Start(int& exitCode) {
   // The location queue is created here; StoredViewOnly stands in for it.
 
   if (command.mode == RunMode::Configure) {
+    // The settings dialog's preview renders at full resolution.
     resolutionScale = 1.0;
+    CreateEngine();
     return true;
   }
+
+  referenceHeight = embedded ? kPreviewReferenceHeight : kSaverReferenceHeight;
+  CreateEngine();
 
   RECT frame;
   if (embedded) {
@@ -238,30 +245,7 @@ bool SaverShell::Start(int& exitCode) {
   }
   const int frameW = frame.right - frame.left;
   const int frameH = frame.bottom - frame.top;
-  if (freshStart) {
-    const double zoom = 3.0 / resolutionScale * referenceHeight / std::min(frameW, frameH);
-    settings.location.Zoom = ClampZoom(zoom);
-    settings.location.AValue = -0.6 - (frameW / 2) * settings.location.Zoom / referenceHeight;
-    settings.location.BValue = -(frameH / 2) * settings.location.Zoom / referenceHeight;
-  }
-
-  // The renderer and the colourizer work on the window's planes and
-  // pictures; both exist before the window, which sizes them.
-  referenceHeight = embedded ? kPreviewReferenceHeight : kSaverReferenceHeight;
-  renderer = std::make_unique<FrameRenderer>(settings.location, referenceHeight, settings.render,
-                                             settings.texture, renderPool, *this, workerCount);
-  renderer->SetPlanes(&planes);
-  display.planes = &planes;
-  display.palette = &settings.palette;
-  display.colour = &settings.colour;
-  display.render = &settings.render;
-  display.texture = &settings.texture;
-  display.colourPool = colourRunner.get();
-  display.stripCount = processors;
-  display.renderPool = renderRunner.get();
-  display.renderJobs = workerCount;
-  display.textPainter = &textPainter;
-  display.host = this;
+  if (freshStart) FrameFreshView(frameW, frameH);
 
   if (embedded) {
     main =
@@ -279,12 +263,7 @@ bool SaverShell::Start(int& exitCode) {
     return false;
   }
 
-  NewPalette(settings.palette, TheSharedRandom(), settings.colour, settings.location.Function,
-             static_cast<std::uint32_t>(NowMs()), false, 0);
-  RandomiseTexture(false, {settings.location.Function, settings.render.IterationRange},
-                   TheSharedRandom(), settings.texture, settings.colour.Enhance);
-  // The frame starts once the texture it is shaded with is drawn.
-  renderer->StartFrame();
+  StartPicture();
 
   if (command.mode == RunMode::Saver) {
     PostMessageW(main, WM_COMMAND, IDM_FULL_SCREEN, 0);
@@ -299,6 +278,41 @@ bool SaverShell::Start(int& exitCode) {
   RegisterHotKey(main, kHotKeyFirst, 0, VK_SNAPSHOT);
   RegisterHotKey(main, kHotKeySecond, 0, VK_SNAPSHOT);
   return true;
+}
+
+void SaverShell::CreateEngine() {
+  // The renderer and the colourizer work on the window's planes and
+  // pictures; both exist before the window, which sizes them.
+  renderer = std::make_unique<FrameRenderer>(settings.location, referenceHeight, settings.render,
+                                             settings.texture, renderPool, *this, workerCount);
+  renderer->SetPlanes(&planes);
+  display.planes = &planes;
+  display.palette = &settings.palette;
+  display.colour = &settings.colour;
+  display.render = &settings.render;
+  display.texture = &settings.texture;
+  display.colourPool = colourRunner.get();
+  display.stripCount = processors;
+  display.renderPool = renderRunner.get();
+  display.renderJobs = workerCount;
+  display.textPainter = &textPainter;
+  display.host = this;
+}
+
+void SaverShell::FrameFreshView(int frameW, int frameH) {
+  const double zoom = 3.0 / resolutionScale * referenceHeight / std::min(frameW, frameH);
+  settings.location.Zoom = ClampZoom(zoom);
+  settings.location.AValue = -0.6 - (frameW / 2) * settings.location.Zoom / referenceHeight;
+  settings.location.BValue = -(frameH / 2) * settings.location.Zoom / referenceHeight;
+}
+
+void SaverShell::StartPicture() {
+  NewPalette(settings.palette, TheSharedRandom(), settings.colour, settings.location.Function,
+             static_cast<std::uint32_t>(NowMs()), false, 0);
+  RandomiseTexture(false, {settings.location.Function, settings.render.IterationRange},
+                   TheSharedRandom(), settings.texture, settings.colour.Enhance);
+  // The frame starts once the texture it is shaded with is drawn.
+  renderer->StartFrame();
 }
 
 void SaverShell::CreateMonitorWindows() {

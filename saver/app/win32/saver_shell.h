@@ -23,6 +23,18 @@
 #include "persist/undo_history.h"
 #include "persist/win32/registry_store.h"
 
+// The settings dialog of a configuration run. It sits above the shell, so the
+// program's entry hands it in.
+class SettingsUi {
+ public:
+  virtual ~SettingsUi() = default;
+  // Window classes the dialog needs, registered with the shell's own.
+  virtual bool RegisterClasses(HINSTANCE instance) = 0;
+  virtual void UnregisterClasses(HINSTANCE instance) = 0;
+  // Shows the dialog until the user leaves it.
+  virtual void Run(HINSTANCE instance) = 0;
+};
+
 // Everything the running saver owns: the settings, the two pools, the
 // renderer with its planes and pictures, and the window state of the main
 // window. The window procedures only translate messages into calls on it.
@@ -35,6 +47,7 @@ class SaverShell final : public RenderHost, public ColourHost, public IdleHost {
   static constexpr UINT_PTR kColourAnimationTimer = 4;
 
   HINSTANCE instance = nullptr;
+  SettingsUi* settingsUi = nullptr;
   std::wstring versionText;  // string resource 99, shown by the settings dialog
   RunCommand command;
   bool embedded = false;
@@ -91,6 +104,12 @@ class SaverShell final : public RenderHost, public ColourHost, public IdleHost {
 
   // Start-up and shut-down; returns the process exit code.
   int Run();
+  // The renderer and the colourizer on the window's planes and pictures.
+  void CreateEngine();
+  // A first palette and texture, and the frame that shows them.
+  void StartPicture();
+  // Without a stored view: the whole set, centred, in a frame of this size.
+  void FrameFreshView(int frameW, int frameH);
 
   // Window side.
   void OnCreate(HWND window);

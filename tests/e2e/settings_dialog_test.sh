@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# End-to-end checks of the settings dialog of KivMandelbrot64.scr under wine,
+# on an Xvfb screen with openbox: it opens on "/c" with its live preview,
+# keyboard input changes a setting that OK stores, and Cancel keeps what was
+# applied live.
+# Usage: settings_dialog_test.sh BUILD_ROOT   (uses BUILD_ROOT/win64 and, where
+#        the kernel runs 32-bit programs, BUILD_ROOT/win32)
+set -u
+build_root=$(cd "${1:?build root of the presets}" && pwd)
+saver="$build_root/win64/saver/KivMandelbrot64.scr"
+launcher="$build_root/win32/launchers/saver-settings-launcher.exe"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/tests/e2e/lib.sh"
+
+if [ ! -f "$saver" ]; then
+  echo "settings_dialog_test: $saver is not built"
+  exit 1
+fi
+
+display_no=$((500 + RANDOM % 400))
+while [ -e "/tmp/.X${display_no}-lock" ]; do display_no=$((display_no + 1)); done
+Xvfb ":$display_no" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display_no"
+for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+
+export HOME
+HOME=$(mktemp -d /tmp/kiv-home.XXXXXX)
+. "$root/scripts/wine-env"
+work="$KIV_WINE_TMP/dialog"
+mkdir -p "$work"
+saver_pid=""
+cleanup() {
+  [ -n "$saver_pid" ] && kill "$saver_pid" 2>/dev/null
+  if [ -n "${KIV_E2E_KEEP:-}" ]; then
+    mkdir -p "$KIV_E2E_KEEP" && cp "$work"/*.png "$KIV_E2E_KEEP"/ 2>/dev/null
+  fi
+  kiv_wine_cleanup
+  kill "$wm_pid" "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$HOME"
+}
+trap cleanup EXIT
+cp "$saver" "$work/"
+scr="$work/KivMandelbrot64.scr"
+options='HKCU\Software\Brindlewick\Kiv Mandelbrot\SS\Options'
+title="Kiv Mandelbrot Screen Saver Settings"
+
+running() { kill -0 "$saver_pid" 2>/dev/null; }
+dialog_window() { xdotool search --name "$title" 2>/dev/null | head -1; }
+wait_dialog() {
+  local i
+  for i in $(seq 1 $(($1 * 10))); do
+    [ -n "$(dialog_window)" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+wait_exit() {
+  local i
+  for i in $(seq 1 $(($1 * 10))); do
+    running || break
+    sleep 0.1
+  done
+  if running; then saver_rc=timeout; return 1; fi
+  wait "$saver_pid"
+  saver_rc=$?
+  saver_pid=""
+}
+start_dialog() {
+  kiv_wine "$scr" /c >>"$work/wine.log" 2>&1 &
+  saver_pid=$!
+  wait_dialog 90
+}
+# The dialog gets the keyboard.
+focus_dialog() {
+  xdotool windowactivate --sync "$(dialog_window)" 2>/dev/null
+  sleep 0.5
+}
+option() {  # option NAME: the stored value as a decimal number
+  local v
+  v=$(kiv_wine reg query "$options" /v "$1" 2>/dev/null | tr -d '\r' |
+    awk -v n="$1" '$1 == n { print $3 }')
+  case "$v" in
+    0x*) echo $((v)) ;;
+    *) echo "$v" ;;
+  esac
+}
+# The preview's area: the dialog's client area offset by the preview control.
+preview_crop() {
+  local x y
+  eval "$(xdotool getwindowgeometry --shell "$(dialog_window)")"
+  x=$((X + 450))
+  y=$((Y + 40))
+  convert "$1" -crop "300x220+$x+$y" +repage "$2"
+}
+
+# 1. "/c" opens the dialog with its title; its preview shows a picture that
+#    keeps changing.
+start_dialog
+check "/c opens a window titled \"$title\"" [ -n "$(dialog_window)" ]
+sleep 6
+import -window root "$work/dialog1.png"
+sleep 4
+import -window root "$work/dialog2.png"
+preview_crop "$work/dialog1.png" "$work/preview1.png"
+preview_crop "$work/dialog2.png" "$work/preview2.png"
+n=$(convert "$work/preview1.png" -format %k info: 2>/dev/null)
+check "the preview shows a picture ($n colours)" [ "${n:-0}" -ge 50 ]
+d=$(compare -metric RMSE "$work/preview1.png" "$work/preview2.png" null: 2>&1 |
+  sed -n 's/.*(\(.*\)).*/\1/p')
+check "the preview changes while the dialog is open (difference $d)" \
+  awk -v d="${d:-0}" 'BEGIN { exit !(d > 0.0005) }'
+
+# 2. The focus starts in "Time Between Images": 24 seconds and Enter (OK)
+#    store 16000 ms of showing time and 8000 ms of final time.
+focus_dialog
+xdotool key End BackSpace BackSpace BackSpace BackSpace
+xdotool type --delay 100 24
+xdotool key Return
+wait_exit 60
+check "OK ends the configuration run with 0 (got $saver_rc)" [ "$saver_rc" = 0 ]
+check "24 seconds store SlideTime 16000 (got $(option SlideTime))" [ "$(option SlideTime)" = 16000 ]
+check "24 seconds store SlideTimeF 8000 (got $(option SlideTimeF))" [ "$(option SlideTimeF)" = 8000 ]
+
+# 3. Cancel keeps a change the dialog applied at once: "Let Finish" (the
+#    control after the first box) is switched off with the space bar.
+before=$(option LetFinish)
+start_dialog
+focus_dialog
+xdotool key Tab space
+sleep 1
+xdotool key Escape
+wait_exit 60
+check "Escape ends the configuration run with 0 (got $saver_rc)" [ "$saver_rc" = 0 ]
+after=$(option LetFinish)
+check "Cancel keeps the live change of Let Finish ($before -> $after)" [ "$before$after" = 10 ]
+
+# 4. The 32-bit settings launcher beside the real saver opens this dialog.
+if [ ! -f "$launcher" ]; then
+  skip "the settings launcher opens the dialog" "the win32 build is missing"
+elif ! kiv_can_run_32bit; then
+  skip "the settings launcher opens the dialog" "$KIV_NO32_REASON"
+else
+  cp "$launcher" "$work/"
+  (cd "$work" && kiv_wine32 ./saver-settings-launcher.exe)
+  if wait_dialog 90; then
+    pass "the settings launcher opens the dialog"
+    focus_dialog
+    xdotool key Escape
+  else
+    fail "the settings launcher opens the dialog" "no window within 90 s"
+  fi
+fi
+summary
