@@ -143,10 +143,11 @@ void Slideshow::ShowStep(std::int64_t now) {
     host_.ShiftPalette(cycling_.cycleRateR, cycling_.cycleRateG, cycling_.cycleRateB);
     if (host_.FrameComplete() && host_.FrameProgress() == 100) {
       if (hold_) {
-        // The picture has finished: with LetFinish it gets its whole time
-        // from now; without, the next step follows a third of SlideTime later.
+        // The picture has finished: with LetFinish it gets its share of the
+        // time from now; without, a deep picture (share = T) moves on a third
+        // of SlideTime later, shallower ones at once.
         stateStart_ =
-            settings_.app.LetFinish ? now : now + settings_.app.SlideTime / 3 - share;
+            settings_.app.LetFinish ? now : now + settings_.app.SlideTime / 3 - showing;
       }
       host_.RecolourAndRepaint();
       hold_ = false;

@@ -79,7 +79,8 @@ TEST(SlideshowGeometry, TurnAngles) {
       {"random turn out", false, true, 0.1, 1.0, 0.75, 0.25 * kPi},
       {"back upright above 0.25", false, false, 0.3, 1.2, 0.9, -1.2},
       {"partly back at 0.01", false, false, 0.01, 1.2, 0.9, 0.5 / std::log(0.01) * 1.2},
-      {"fully back just below 0.25", false, false, 0.2, 1.2, 0.9, -1.2},
+      {"a third back at 0.2", false, false, 0.2, 1.2, 0.9, 0.5 / std::log(0.2) * 1.2},
+      {"partly back at 0.25 itself", false, false, 0.25, -0.6, 0.9, -0.5 / std::log(0.25) * 0.6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,7 +136,7 @@ TEST(SlideshowGeometry, WholeJuliaFrameCentresZero) {
 TEST(SlideshowGeometry, AnimationRunsFromThePictureToTheTarget) {
   const TargetRect targets[] = {{300, 200, 261.25, 196},
                                 {0, 0, 522.5, 392},
-                                {700, 500, 300, 225},
+                                {700, 500, 300, 300 * 784 / 1045.0},
                                 {-1567.5, -1176, 4180, 3136}};
   for (const TargetRect& t : targets) {
     SCOPED_TRACE(testing::Message() << "target at " << t.left << ", " << t.top);
