@@ -198,14 +198,8 @@ void Slideshow::NextStep(std::int64_t now) {
     searchGrid_ = kJuliaPassGrid;
     stateStart_ = now;
     hold_ = settings_.app.LetFinish;
-    const double pct = random_.NextUnit() * 80.0 + 20.0;
-    double xJulia = view.xJulia;
-    double yJulia = view.yJulia;
-    host_.PickJuliaConstant(pct, xJulia, yJulia);
-    view.Julia = true;
-    view.xJulia = xJulia;
-    view.yJulia = yJulia;
-    host_.SetJuliaConstant(xJulia, yJulia);
+    EnterJuliaForm();
+    host_.SetJuliaConstant(view.xJulia, view.yJulia);
     state_ = kShow;
     host_.StartDissolve();
     host_.PostStartOver();
@@ -216,6 +210,19 @@ void Slideshow::NextStep(std::int64_t now) {
     host_.SetSlideTimer(kQuickTickMs);
   }
   host_.FocusWindow();
+}
+
+void Slideshow::EnterJuliaForm() {
+  // Somewhere between a fifth of the way up from the lowest count and the
+  // deepest point sampled: each pass finds a different kind of Julia set.
+  FractalLocation& view = settings_.location;
+  const double pct = random_.NextUnit() * 80.0 + 20.0;
+  double xJulia = view.xJulia;
+  double yJulia = view.yJulia;
+  host_.PickJuliaConstant(pct, xJulia, yJulia);
+  view.xJulia = xJulia;
+  view.yJulia = yJulia;
+  view.Julia = true;
 }
 
 bool Slideshow::WaitForZoomTarget(SearchView& target) {
@@ -296,15 +303,7 @@ void Slideshow::NextImage(int lParam) {
       corner = ZoomOutCorner(view, frame, span);
       break;
     case 3: {
-      if (!view.Julia) {
-        const double pct = random_.NextUnit() * 80.0 + 20.0;
-        double xJulia = view.xJulia;
-        double yJulia = view.yJulia;
-        host_.PickJuliaConstant(pct, xJulia, yJulia);
-        view.xJulia = xJulia;
-        view.yJulia = yJulia;
-        view.Julia = true;
-      }
+      if (!view.Julia) EnterJuliaForm();
       host_.SetJuliaConstant(view.xJulia, view.yJulia);
       const JuliaFrame whole = WholeJuliaFrame(frame);
       view.Zoom = whole.Zoom;

@@ -81,6 +81,7 @@ class Slideshow final : public SlideshowControl {
   void DrawCycling();
   std::int64_t NextPaletteDelay();
   bool WaitForZoomTarget(SearchView& target);
+  void EnterJuliaForm();
   void StartFollowingSearch();
 
   Settings& settings_;

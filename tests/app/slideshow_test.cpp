@@ -15,6 +15,13 @@ namespace {
 
 using Step = FakeSlideshowHost::Step;
 
+// A fresh window and sequencer for one case of a table.
+struct Rig {
+  Rig() { host.Attach(show); }
+  FakeSlideshowHost host;
+  Slideshow show{host.settings, host, host.random};
+};
+
 struct SlideshowFixture : testing::Test {
   SlideshowFixture() : show(host.settings, host, host.random) {
     host.Attach(show);
@@ -72,9 +79,9 @@ TEST_F(SlideshowFixture, StepsOfOneLocation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "SlideZooms " << c.slideZooms << ", JuliaZooms "
                                     << c.juliaZooms);
-    FakeSlideshowHost h;
-    Slideshow s(h.settings, h, h.random);
-    h.Attach(s);
+    Rig rig;
+    FakeSlideshowHost& h = rig.host;
+    Slideshow& s = rig.show;
     h.settings.app.SlideZooms = c.slideZooms;
     h.settings.app.JuliaZooms = c.juliaZooms;
     h.settings.app.SlideTime = 8000;
@@ -99,9 +106,9 @@ TEST_F(SlideshowFixture, ShowingTimeFollowsTheDepth) {
   const Case cases[] = {{2.3, 12500}, {1.0, 25000}, {0.5, 25000}, {0.1, 50000}, {0.05, 50000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "Zoom " << c.zoom);
-    FakeSlideshowHost h;
-    Slideshow s(h.settings, h, h.random);
-    h.Attach(s);
+    Rig rig;
+    FakeSlideshowHost& h = rig.host;
+    Slideshow& s = rig.show;
     h.settings.app.SlideTime = 50000;
     h.settings.location.Zoom = c.zoom;
     h.renderMs = 7000;  // finishes after the start-up picture's first tick (5 s)
@@ -129,9 +136,9 @@ TEST_F(SlideshowFixture, SlowDownDoublesTheTimeAndLowersTheLimit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "SlowdownAfter " << c.slowdownAfter << ", CPU " << c.cpu);
-    FakeSlideshowHost h;
-    Slideshow s(h.settings, h, h.random);
-    h.Attach(s);
+    Rig rig;
+    FakeSlideshowHost& h = rig.host;
+    Slideshow& s = rig.show;
     h.governor.Configure(c.cpu, c.slowdownAfter);
     h.governor.ResetGovernor();
     h.settings.app.SlideTime = 50000;
@@ -168,9 +175,9 @@ TEST_F(SlideshowFixture, PictureStillAntialiasingWhenTimeRunsOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "LetFinish " << c.letFinish << ", progress "
                                     << c.progress);
-    FakeSlideshowHost h;
-    Slideshow s(h.settings, h, h.random);
-    h.Attach(s);
+    Rig rig;
+    FakeSlideshowHost& h = rig.host;
+    Slideshow& s = rig.show;
     h.settings.app.SlideTime = 30000;
     h.settings.app.LetFinish = c.letFinish;
     h.settings.location.Zoom = 0.05;
@@ -254,9 +261,9 @@ TEST_F(SlideshowFixture, StartStopRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeSlideshowHost h;
-    Slideshow s(h.settings, h, h.random);
-    h.Attach(s);
+    Rig rig;
+    FakeSlideshowHost& h = rig.host;
+    Slideshow& s = rig.show;
     h.embedded = c.embedded;
     h.settings.app.SlideZooms = c.slideZooms;
     s.StartStop(c.lParam);
@@ -283,9 +290,9 @@ TEST_F(SlideshowFixture, CyclingRates) {
   const Case cases[] = {{false, false, 1.0}, {true, false, 4.0}, {true, true, 1.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "embedded " << c.embedded << ", dialog " << c.dialog);
-    FakeSlideshowHost h;
-    Slideshow s(h.settings, h, h.random);
-    h.Attach(s);
+    Rig rig;
+    FakeSlideshowHost& h = rig.host;
+    Slideshow& s = rig.show;
     h.embedded = c.embedded;
     h.dialogPreview = c.dialog;
     h.settings.colour.RotateSpeed = 2.0;
@@ -323,9 +330,9 @@ TEST_F(SlideshowFixture, ZoomAnimationKeepsItsTime) {
   const Case cases[] = {{0, 160, 160}, {10, 160, 160}, {60, 60, 70}, {200, 18, 21}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.frameCostMs << " ms a frame");
-    FakeSlideshowHost h;
-    Slideshow s(h.settings, h, h.random);
-    h.Attach(s);
+    Rig rig;
+    FakeSlideshowHost& h = rig.host;
+    Slideshow& s = rig.show;
     h.animationFrameCostMs = c.frameCostMs;
     h.settings.location.Zoom = 1.0;
     h.clock.now = 1000;
