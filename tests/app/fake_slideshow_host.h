@@ -117,7 +117,7 @@ class FakeSlideshowHost final : public SlideshowHost {
   bool HasLocationQueue() override { return true; }
   bool QueueReady(int) override { return queueHasLocation; }
   std::optional<QueuedLocation> TakeLocation(int) override {
-    if (!queueHasLocation) return std::nullopt;
+    if (!queueHasLocation || !queueHandsOver) return std::nullopt;
     return QueuedLocation{-0.75, -0.1, locationHeight, 0};
   }
   void StartZoomSearch(const FractalLocation& view, int, double, bool) override {
@@ -155,6 +155,7 @@ class FakeSlideshowHost final : public SlideshowHost {
   bool dialogPreview = false;
   bool interacting = false;
   bool queueHasLocation = true;
+  bool queueHandsOver = true;  // false: it says it has one but hands over none
   bool finderDelivers = true;
   double locationHeight = 0.1;  // plane height of the queue's locations
   std::int64_t renderMs = 1000;

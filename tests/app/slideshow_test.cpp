@@ -387,3 +387,20 @@ TEST_F(SlideshowFixture, FlagsAreStrippedFromTheMode) {
   show.NextImage(2 | Slideshow::kRandomTurn | Slideshow::kFromKey);
   EXPECT_EQ(show.animation().totalFrames, kZoomOutFrames);
 }
+
+// A queue that reported a location but hands over none: the default view,
+// upright, and a line in the debug output.
+TEST_F(SlideshowFixture, QueueThatHandsOverNothingGivesTheDefaultView) {
+  host.queueHandsOver = false;
+  host.settings.location.Rotate = 0.4;
+  show.NextImage(0);
+  const FractalLocation& view = host.settings.location;
+  EXPECT_DOUBLE_EQ(view.AValue, -2.1);
+  EXPECT_GE(view.BValue, -1.35);
+  EXPECT_LT(view.BValue, -1.15);
+  EXPECT_DOUBLE_EQ(view.Zoom, 2.5);
+  EXPECT_EQ(view.Rotate, 0.0);
+  ASSERT_FALSE(host.debug.empty());
+  EXPECT_EQ(host.debug.back(), "Help!!!! Couldn't find any!!!!\n");
+  EXPECT_EQ(host.framesStarted, 1);
+}
