@@ -305,7 +305,7 @@ void Slideshow::NextImage(int lParam) {
     case 3: {
       if (!view.Julia) EnterJuliaForm();
       host_.SetJuliaConstant(view.xJulia, view.yJulia);
-      const JuliaFrame whole = WholeJuliaFrame(frame);
+      const JuliaFrame whole = WholeJuliaFrame(frame, view.Rotate);
       view.Zoom = whole.Zoom;
       corner = {whole.AValue, whole.BValue};
       break;

@@ -61,11 +61,16 @@ FractalLocation ViewOfRectangle(const FractalLocation& view, const SlideFrame& f
   return next;
 }
 
-JuliaFrame WholeJuliaFrame(const SlideFrame& frame) {
+JuliaFrame WholeJuliaFrame(const SlideFrame& frame, double rotate) {
   JuliaFrame j;
   j.Zoom = ClampZoom(frame.referenceHeight * 3.0 / frame.height);
-  j.AValue = -frame.width / 2.0 * j.Zoom / frame.referenceHeight;
-  j.BValue = -(frame.topOffset + frame.height / 2.0) * j.Zoom / frame.referenceHeight;
+  const double s = j.Zoom / frame.referenceHeight;
+  const double px = frame.width / 2.0 * s;
+  const double py = (frame.topOffset + frame.height / 2.0) * s;
+  const double c = std::cos(rotate);
+  const double n = std::sin(rotate);
+  j.AValue = -(px * c - py * n);
+  j.BValue = -(px * n + py * c);
   return j;
 }
 

@@ -63,13 +63,14 @@ double ZoomTurnAngle(bool zoomIn, bool randomTurn, double zoom, double rotate, d
 FractalLocation ViewOfRectangle(const FractalLocation& view, const SlideFrame& frame,
                                 const TargetRect& rect, double turn);
 
-// The whole Julia set framed 3.0 high and centred on 0 (corner and Zoom).
+// The whole Julia set framed 3.0 high and centred on 0 (corner and Zoom), at
+// the view's rotation: a turned view is centred too, not only an upright one.
 struct JuliaFrame {
   double AValue = 0.0;
   double BValue = 0.0;
   double Zoom = 0.0;
 };
-JuliaFrame WholeJuliaFrame(const SlideFrame& frame);
+JuliaFrame WholeJuliaFrame(const SlideFrame& frame, double rotate);
 
 // One frame of the animated zoom: the cached picture turned by `turn` and
 // scaled by `scale` about (centreX, centreY), as the colourizer's zoom

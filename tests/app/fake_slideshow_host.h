@@ -192,11 +192,11 @@ class FakeSlideshowHost final : public SlideshowHost {
       // Start over in Julia form frames the whole set.
       steps.push_back(Step::kJuliaPass);
       FractalLocation& view = slideshow_settings().location;
-      const JuliaFrame whole = WholeJuliaFrame(frame);
+      view.Rotate = 0.0;
+      const JuliaFrame whole = WholeJuliaFrame(frame, 0.0);
       view.Zoom = whole.Zoom;
       view.AValue = whole.AValue;
       view.BValue = whole.BValue;
-      view.Rotate = 0.0;
       StartNewFrame();
       return;
     }

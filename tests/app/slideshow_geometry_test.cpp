@@ -120,14 +120,25 @@ TEST(SlideshowGeometry, ViewOfRectangle) {
 
 // The whole Julia set: 3.0 of the plane high, 0 at the picture's centre.
 TEST(SlideshowGeometry, WholeJuliaFrameCentresZero) {
-  for (const SlideFrame f : {kFrame, SlideFrame{160, 120, kPreviewReferenceHeight, 0}}) {
-    SCOPED_TRACE(testing::Message() << f.width << "x" << f.height);
-    const JuliaFrame j = WholeJuliaFrame(f);
-    FractalLocation v = View(j.AValue, j.BValue, j.Zoom, 0.0);
+  struct Case {
+    SlideFrame frame;
+    double rotate;
+  };
+  const Case cases[] = {{kFrame, 0.0},
+                        {{160, 120, kPreviewReferenceHeight, 0}, 0.0},
+                        {kFrame, 0.8},
+                        {{1045, 764, kSaverReferenceHeight, 20}, -2.5}};
+  for (const Case& c : cases) {
+    const SlideFrame& f = c.frame;
+    SCOPED_TRACE(testing::Message() << f.width << "x" << f.height << ", rotate " << c.rotate);
+    const JuliaFrame j = WholeJuliaFrame(f, c.rotate);
+    FractalLocation v = View(j.AValue, j.BValue, j.Zoom, c.rotate);
     EXPECT_NEAR(j.Zoom * f.height / f.referenceHeight, 3.0, 1e-12);
-    const Complex2 c = PixelToComplex(v, f.referenceHeight, f.width / 2.0, f.height / 2.0);
-    EXPECT_NEAR(c.re, 0.0, 1e-12);
-    EXPECT_NEAR(c.im, 0.0, 1e-12);
+    // Zero sits at the window's centre: below the strip when there is one.
+    const Complex2 z =
+        PixelToComplex(v, f.referenceHeight, f.width / 2.0, f.topOffset + f.height / 2.0);
+    EXPECT_NEAR(z.re, 0.0, 1e-12);
+    EXPECT_NEAR(z.im, 0.0, 1e-12);
   }
 }
 

@@ -404,3 +404,55 @@ TEST_F(SlideshowFixture, QueueThatHandsOverNothingGivesTheDefaultView) {
   EXPECT_EQ(host.debug.back(), "Help!!!! Couldn't find any!!!!\n");
   EXPECT_EQ(host.framesStarted, 1);
 }
+
+// What each next-image mode makes of the view: the new Zoom, whether the
+// picture's centre keeps its plane point, the form, and whether it animates.
+TEST_F(SlideshowFixture, NextImageModes) {
+  struct Case {
+    const char* name;
+    int lParam;
+    double zoom;          // the new Zoom
+    bool centreKept;      // the old centre is the new centre
+    bool julia;
+    int animationFrames;  // 0 = none
+    double maxTurn;       // |Rotate after - Rotate before| at most
+  };
+  constexpr double kPi = 3.14159265358979323846;
+  const Case cases[] = {
+      {"new location", 0, 0.1, false, false, 0, 0.3},
+      {"zoom in to the finder's target", 1, 0.2, true, false, kZoomInFrames, 0.1 * kPi},
+      {"zoom out", 2, 1.6, true, false, kZoomOutFrames, 0.3},
+      {"zoom out with a random turn", 2 | Slideshow::kRandomTurn, 1.6, true, false,
+       kZoomOutFrames, 0.5 * kPi},
+      {"the Julia set of the view", 3, 3.0, false, true, 0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    FractalLocation& view = rig.host.settings.location;
+    view = {-0.9, -0.3, 0.4, 0.3, 0, false, 0, 0, 256, 0};
+    const SlideFrame f = rig.host.frame;
+    const auto centreOf = [&f](const FractalLocation& v) {
+      return PixelToComplex(v, f.referenceHeight, f.width / 2.0, f.height / 2.0);
+    };
+    const Complex2 centre = centreOf(view);
+    rig.show.NextImage(c.lParam);
+    EXPECT_NEAR(view.Zoom, c.zoom, 1e-12);
+    EXPECT_EQ(view.Julia, c.julia);
+    EXPECT_LE(std::fabs(view.Rotate - 0.3), c.maxTurn + 1e-12);
+    EXPECT_EQ(rig.show.ZoomAnimationRunning(), c.animationFrames != 0);
+    if (c.animationFrames != 0) {
+      EXPECT_EQ(rig.show.animation().totalFrames, c.animationFrames);
+    }
+    if (c.centreKept) {
+      EXPECT_NEAR(centreOf(view).re, centre.re, 1e-12);
+      EXPECT_NEAR(centreOf(view).im, centre.im, 1e-12);
+    }
+    if (c.julia) {
+      EXPECT_NEAR(centreOf(view).re, 0.0, 1e-12);
+      EXPECT_NEAR(centreOf(view).im, 0.0, 1e-12);
+      EXPECT_DOUBLE_EQ(view.xJulia, -0.8);
+    }
+    EXPECT_EQ(rig.host.undoPushes, 1) << "every new view can be undone";
+  }
+}
