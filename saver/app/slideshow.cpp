@@ -7,10 +7,9 @@
 #include "base/short_random.h"
 #include "persist/settings.h"
 
-
 namespace {
-constexpr int kShowTickMs = 50;        // colours shift 20 times a second
-constexpr int kPausedTickMs = 1000;    // paused, or the user is busy
+constexpr int kShowTickMs = 50;         // colours shift 20 times a second
+constexpr int kPausedTickMs = 1000;     // paused, or the user is busy
 constexpr int kPausedFadeTickMs = 200;  // paused while the screen text fades
 constexpr int kFirstShowTickMs = 3000;  // after a new view was asked for
 constexpr int kStartTickMs = 5000;      // the start-up picture
@@ -146,8 +145,7 @@ void Slideshow::ShowStep(std::int64_t now) {
         // The picture has finished: with LetFinish it gets its share of the
         // time from now; without, a deep picture (share = T) moves on a third
         // of SlideTime later, shallower ones at once.
-        stateStart_ =
-            settings_.app.LetFinish ? now : now + settings_.app.SlideTime / 3 - showing;
+        stateStart_ = settings_.app.LetFinish ? now : now + settings_.app.SlideTime / 3 - showing;
       }
       host_.RecolourAndRepaint();
       hold_ = false;

@@ -109,8 +109,7 @@ class SlideshowHost {
   virtual bool QueueReady(int function) = 0;
   virtual std::optional<QueuedLocation> TakeLocation(int function) = 0;
   // The finder looks for the next zoom target around `view`.
-  virtual void StartZoomSearch(const FractalLocation& view, int grid, double speed,
-                               bool slow) = 0;
+  virtual void StartZoomSearch(const FractalLocation& view, int grid, double speed, bool slow) = 0;
   // A target is ready or being searched for.
   virtual bool ZoomSearchPending() = 0;
   // The finder's search started from `view`.

@@ -15,9 +15,8 @@ ZoomFrameTick NextAnimationTick(ZoomAnimation& animation, std::int64_t nowMs, in
   if (!animation.running || !animation.started) return tick;
   const std::int64_t index = (nowMs - animation.startMs) / kAnimationFrameMs;
   if (index <= animation.lastIndex) return tick;
-  animation.lastIndex = static_cast<int>(index > animation.totalFrames + 1
-                                             ? animation.totalFrames + 1
-                                             : index);
+  animation.lastIndex =
+      static_cast<int>(index > animation.totalFrames + 1 ? animation.totalFrames + 1 : index);
   if (index > animation.totalFrames) {
     tick.kind = ZoomFrameTick::Kind::kFinished;
     return tick;

@@ -132,8 +132,8 @@ class FakeSlideshowHost final : public SlideshowHost {
     if (!searchFrom || !finderDelivers) return std::nullopt;
     // The centre quarter (half of each side) of the view searched from.
     const double h = searchFrom->Zoom * frame.height / frame.referenceHeight;
-    const Complex2 corner = PixelToComplex(*searchFrom, frame.referenceHeight,
-                                           frame.width / 4.0, frame.height / 4.0);
+    const Complex2 corner =
+        PixelToComplex(*searchFrom, frame.referenceHeight, frame.width / 4.0, frame.height / 4.0);
     return SearchView{corner.re, corner.im, h / 2};
   }
   void BeginAnimationFrames() override {}

@@ -26,8 +26,8 @@ TEST(SlideshowGeometry, ShowingShareByDepth) {
     double zoom;
     std::int64_t share;
   };
-  const Case cases[] = {{10.0, 12500}, {2.3, 12500}, {1.0001, 12500}, {1.0, 25000},
-                        {0.5, 25000},  {0.1001, 25000}, {0.1, 50000}, {1e-13, 50000}};
+  const Case cases[] = {{10.0, 12500}, {2.3, 12500},    {1.0001, 12500}, {1.0, 25000},
+                        {0.5, 25000},  {0.1001, 25000}, {0.1, 50000},    {1e-13, 50000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "Zoom " << c.zoom);
     EXPECT_EQ(ShowingShare(50000, c.zoom), c.share);
@@ -40,8 +40,8 @@ TEST(SlideshowGeometry, PlaneToPixelInvertsTheMapping) {
     SCOPED_TRACE(testing::Message() << "Rotate " << rotate);
     const FractalLocation v = View(-0.7, 0.2, 0.01, rotate);
     for (const PixelPoint p : {PixelPoint{0, 0}, PixelPoint{100.5, 20}, PixelPoint{-300, 900}}) {
-      const PixelPoint back =
-          PlaneToPixel(v, kFrame.referenceHeight, PixelToComplex(v, kFrame.referenceHeight, p.x, p.y));
+      const PixelPoint back = PlaneToPixel(v, kFrame.referenceHeight,
+                                           PixelToComplex(v, kFrame.referenceHeight, p.x, p.y));
       EXPECT_NEAR(back.x, p.x, 1e-7);
       EXPECT_NEAR(back.y, p.y, 1e-7);
     }
@@ -103,8 +103,8 @@ TEST(SlideshowGeometry, ViewOfRectangle) {
       {-1.0, {-1567.5, -1176, 4180, 3136}, -0.3},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "rotate " << c.rotate << ", turn " << c.turn << ", left "
-                                    << c.rect.left);
+    SCOPED_TRACE(testing::Message()
+                 << "rotate " << c.rotate << ", turn " << c.turn << ", left " << c.rect.left);
     const FractalLocation v = View(-0.6, -0.2, 0.3, c.rotate);
     const FractalLocation n = ViewOfRectangle(v, kFrame, c.rect, c.turn);
     EXPECT_NEAR(n.Zoom, v.Zoom * c.rect.width / kFrame.width, 1e-15);
@@ -163,9 +163,9 @@ TEST(SlideshowGeometry, AnimationRunsFromThePictureToTheTarget) {
     EXPECT_NEAR(source(0, last.centreY), t.top, 1e-9);
     EXPECT_NEAR(source(784, last.centreY), t.top + t.height, 1e-9);
     // Eases: half way in time is half way in scale.
-    const AnimationPose mid = ZoomAnimationPose(
-        kZoomInFrames - static_cast<int>(kZoomInFrames / std::sqrt(2.0) + 0.5), kZoomInFrames,
-        0.0, t, 1045, 784);
+    const AnimationPose mid =
+        ZoomAnimationPose(kZoomInFrames - static_cast<int>(kZoomInFrames / std::sqrt(2.0) + 0.5),
+                          kZoomInFrames, 0.0, t, 1045, 784);
     EXPECT_NEAR(mid.scale, (1.0 + t.width / 1045) / 2.0, 0.01);
   }
 }
@@ -185,10 +185,10 @@ TEST(ZoomAnimationTiming, FramesFollowTheClock) {
     int lastIndex;
   };
   const Step steps[] = {
-      {1000, ZoomFrameTick::Kind::kWait, 0},      {1024, ZoomFrameTick::Kind::kWait, 0},
-      {1025, ZoomFrameTick::Kind::kDraw, 1},      {1049, ZoomFrameTick::Kind::kWait, 1},
-      {1300, ZoomFrameTick::Kind::kDraw, 12},     {4999, ZoomFrameTick::Kind::kDraw, 159},
-      {5000, ZoomFrameTick::Kind::kDraw, 160},    {5010, ZoomFrameTick::Kind::kWait, 160},
+      {1000, ZoomFrameTick::Kind::kWait, 0},       {1024, ZoomFrameTick::Kind::kWait, 0},
+      {1025, ZoomFrameTick::Kind::kDraw, 1},       {1049, ZoomFrameTick::Kind::kWait, 1},
+      {1300, ZoomFrameTick::Kind::kDraw, 12},      {4999, ZoomFrameTick::Kind::kDraw, 159},
+      {5000, ZoomFrameTick::Kind::kDraw, 160},     {5010, ZoomFrameTick::Kind::kWait, 160},
       {5025, ZoomFrameTick::Kind::kFinished, 161},
   };
   for (const Step& s : steps) {

@@ -42,11 +42,16 @@ struct SlideshowFixture : testing::Test {
 
 const char* StepName(Step s) {
   switch (s) {
-    case Step::kNewLocation: return "location";
-    case Step::kZoomIn: return "zoom";
-    case Step::kZoomOut: return "zoom";
-    case Step::kJuliaSet: return "julia set";
-    case Step::kJuliaPass: return "julia pass";
+    case Step::kNewLocation:
+      return "location";
+    case Step::kZoomIn:
+      return "zoom";
+    case Step::kZoomOut:
+      return "zoom";
+    case Step::kJuliaSet:
+      return "julia set";
+    case Step::kJuliaPass:
+      return "julia pass";
   }
   return "?";
 }
@@ -77,8 +82,8 @@ TEST_F(SlideshowFixture, StepsOfOneLocation) {
       {4, true, "location, zoom, zoom, zoom, julia pass, zoom, location"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "SlideZooms " << c.slideZooms << ", JuliaZooms "
-                                    << c.juliaZooms);
+    SCOPED_TRACE(testing::Message()
+                 << "SlideZooms " << c.slideZooms << ", JuliaZooms " << c.juliaZooms);
     Rig rig;
     FakeSlideshowHost& h = rig.host;
     Slideshow& s = rig.show;
@@ -173,8 +178,7 @@ TEST_F(SlideshowFixture, PictureStillAntialiasingWhenTimeRunsOut) {
       {false, 1, 40000, 40000},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "LetFinish " << c.letFinish << ", progress "
-                                    << c.progress);
+    SCOPED_TRACE(testing::Message() << "LetFinish " << c.letFinish << ", progress " << c.progress);
     Rig rig;
     FakeSlideshowHost& h = rig.host;
     Slideshow& s = rig.show;
@@ -411,8 +415,8 @@ TEST_F(SlideshowFixture, NextImageModes) {
   struct Case {
     const char* name;
     int lParam;
-    double zoom;          // the new Zoom
-    bool centreKept;      // the old centre is the new centre
+    double zoom;      // the new Zoom
+    bool centreKept;  // the old centre is the new centre
     bool julia;
     int animationFrames;  // 0 = none
     double maxTurn;       // |Rotate after - Rotate before| at most
@@ -422,8 +426,8 @@ TEST_F(SlideshowFixture, NextImageModes) {
       {"new location", 0, 0.1, false, false, 0, 0.3},
       {"zoom in to the finder's target", 1, 0.2, true, false, kZoomInFrames, 0.1 * kPi},
       {"zoom out", 2, 1.6, true, false, kZoomOutFrames, 0.3},
-      {"zoom out with a random turn", 2 | Slideshow::kRandomTurn, 1.6, true, false,
-       kZoomOutFrames, 0.5 * kPi},
+      {"zoom out with a random turn", 2 | Slideshow::kRandomTurn, 1.6, true, false, kZoomOutFrames,
+       0.5 * kPi},
       {"the Julia set of the view", 3, 3.0, false, true, 0, 0.0},
   };
   for (const Case& c : cases) {

@@ -202,7 +202,8 @@ int RunKivrender(std::span<const std::string_view> args, std::ostream& out, std:
   if (tour.pictures && !parsed.options.help) {
     const RenderOptions& t = parsed.options;
     if (find.options.find || t.kivPath || t.benchRuns > 0 || t.framing) {
-      return Fail(err, ExitCode::kUsage, "--tour goes without --find, --kiv, --bench and --framing");
+      return Fail(err, ExitCode::kUsage,
+                  "--tour goes without --find, --kiv, --bench and --framing");
     }
     if (t.outPath == kDefaultOutput || ImageFormatOf(PathFromUtf8(t.outPath))) {
       return Fail(err, ExitCode::kUsage, "--tour writes a folder of pictures: give --out DIR/");

@@ -19,11 +19,16 @@
 
 const char* TourStepName(TourStep step) {
   switch (step) {
-    case TourStep::kNewLocation: return "new location";
-    case TourStep::kZoomIn: return "zoom in";
-    case TourStep::kZoomOut: return "zoom out";
-    case TourStep::kJuliaPass: return "julia pass";
-    case TourStep::kJuliaSet: return "julia set";
+    case TourStep::kNewLocation:
+      return "new location";
+    case TourStep::kZoomIn:
+      return "zoom in";
+    case TourStep::kZoomOut:
+      return "zoom out";
+    case TourStep::kJuliaPass:
+      return "julia pass";
+    case TourStep::kJuliaSet:
+      return "julia set";
   }
   return "step";
 }
@@ -96,8 +101,8 @@ void TourHost::RandomiseTexture(bool lightingOnly) {
 
 void TourHost::NewPalette(bool) {
   Settings& s = scene_.settings;
-  ::NewPalette(s.palette, random_, s.colour, s.location.Function,
-               static_cast<std::uint32_t>(now_), false, 0);
+  ::NewPalette(s.palette, random_, s.colour, s.location.Function, static_cast<std::uint32_t>(now_),
+               false, 0);
 }
 
 void TourHost::GeneratePalette() {
@@ -142,8 +147,7 @@ std::optional<QueuedLocation> TourHost::TakeLocation(int function) {
   const FoundSquare found =
       SearchRandomLocation(f, s.location.Limit, s.render.IterationRange, NextSearchSeed());
   if (!(found.h > 0.0)) return std::nullopt;
-  return FrameStoredSquare(found.x, found.y, found.h, found.function, frame_.width,
-                           frame_.height);
+  return FrameStoredSquare(found.x, found.y, found.h, found.function, frame_.width, frame_.height);
 }
 
 void TourHost::StartZoomSearch(const FractalLocation& view, int grid, double, bool) {

@@ -23,8 +23,7 @@ TourSplit SplitTourOptions(std::span<const std::string_view> args) {
     }
     int n = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-    if (ec != std::errc{} || end != value.data() + value.size() || n < 1 ||
-        n > kMaxTourPictures) {
+    if (ec != std::errc{} || end != value.data() + value.size() || n < 1 || n > kMaxTourPictures) {
       split.error = ExitCode::kUsage;
       split.message = "bad --tour '" + std::string(value) + "': expected 1 to 9999 pictures";
       return split;

@@ -118,6 +118,7 @@ int RunTour(const RenderOptions& o, int pictures, std::int32_t seed, std::ostrea
     }
     out << PictureLine(name, host.LastStep(), shown.settings.location) << std::flush;
   }
-  if (Interrupted()) return Fail(err, ExitCode::kInterrupted, "interrupted; the pictures written so far stay");
+  if (Interrupted())
+    return Fail(err, ExitCode::kInterrupted, "interrupted; the pictures written so far stay");
   return ToInt(ExitCode::kOk);
 }
