@@ -191,7 +191,7 @@ class FakeSlideshowHost final : public SlideshowHost {
     if (p.command == 40006) {
       // Start over in Julia form frames the whole set.
       steps.push_back(Step::kJuliaPass);
-      FractalLocation& view = slideshow_settings().location;
+      FractalLocation& view = settings.location;
       view.Rotate = 0.0;
       const JuliaFrame whole = WholeJuliaFrame(frame, 0.0);
       view.Zoom = whole.Zoom;
@@ -205,5 +205,4 @@ class FakeSlideshowHost final : public SlideshowHost {
     if (mode != 0 || queueHasLocation) steps.push_back(kinds[mode]);
     slideshow->NextImage(p.lParam);
   }
-  Settings& slideshow_settings() { return settings; }
 };
