@@ -80,4 +80,24 @@ check "byte-order mark: exit code 0" [ $? -eq 0 ]
 check "byte-order mark: the file's view" \
   grep -q 'AValue=  *-0.75' <(iconv -f UTF-16 -t UTF-8 marked.kiv 2>/dev/null)
 
+# 8. --tour: the slideshow's first steps as numbered pictures with their
+#    location files, one line each; the same seed gives the same tour.
+kr --tour 4 --seed 3 --size 160x120 --threads 1 --out tour-a/ >tour-a.txt 2>err.txt
+rc=$?
+check "tour: exit code 0 ($(head -c 200 err.txt))" [ "$rc" -eq 0 ]
+check "tour: four lines" [ "$(wc -l <tour-a.txt)" -eq 4 ]
+check "tour: starts at a new location" grep -q '^0001.png  new location' tour-a.txt
+for n in 0001 0002 0003 0004; do
+  got=$(identify -format '%m %w %h' "tour-a/$n.png" 2>/dev/null)
+  check "tour: $n.png is a 160x120 PNG ($got)" [ "$got" = "PNG 160 120" ]
+  check "tour: $n.kiv beside it" [ -s "tour-a/$n.kiv" ]
+done
+kr --tour 4 --seed 3 --size 160x120 --threads 1 --out tour-b/ >tour-b.txt 2>err.txt
+check "tour again: exit code 0" [ $? -eq 0 ]
+check "tour again: same lines" cmp -s tour-a.txt tour-b.txt
+for n in 0001 0002 0003 0004; do
+  check "tour again: same $n.png" cmp -s "tour-a/$n.png" "tour-b/$n.png"
+  check "tour again: same $n.kiv" cmp -s "tour-a/$n.kiv" "tour-b/$n.kiv"
+done
+
 summary

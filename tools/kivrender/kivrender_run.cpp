@@ -20,6 +20,8 @@
 #include "progress_bar.h"
 #include "render_options.h"
 #include "staged_file.h"
+#include "tour_option.h"
+#include "tour_run.h"
 #include "utf8_path.h"
 
 namespace {
@@ -191,10 +193,27 @@ int RunBench(const RenderOptions& o, const Scene& scene, std::ostream& out) {
 }  // namespace
 
 int RunKivrender(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-  const FindSplit find = SplitFindOptions(args);
+  const TourSplit tour = SplitTourOptions(args);
+  if (tour.error != ExitCode::kOk) return Fail(err, tour.error, tour.message);
+  const FindSplit find = SplitFindOptions(tour.rest);
   if (find.error != ExitCode::kOk) return Fail(err, find.error, find.message);
   ParsedOptions parsed = ParseRenderOptions(find.rest);
   if (parsed.error != ExitCode::kOk) return Fail(err, parsed.error, parsed.message);
+  if (tour.pictures && !parsed.options.help) {
+    const RenderOptions& t = parsed.options;
+    if (find.options.find || t.kivPath || t.benchRuns > 0 || t.framing) {
+      return Fail(err, ExitCode::kUsage,
+                  "--tour goes without --find, --kiv, --bench and --framing");
+    }
+    if (t.outPath == kDefaultOutput || ImageFormatOf(PathFromUtf8(t.outPath))) {
+      return Fail(err, ExitCode::kUsage, "--tour writes a folder of pictures: give --out DIR/");
+    }
+    const std::int32_t seed = t.seed ? *t.seed : FreshPaletteSeed();
+    if (!t.seed && !t.quiet) {
+      out << "seed " << seed << " (--seed " << seed << " gives this tour again)\n";
+    }
+    return RunTour(t, *tour.pictures, seed, out, err);
+  }
   if (find.options.find && !parsed.options.seed) {
     // One seed drives the search and the palette, so it is chosen up front.
     parsed.options.seed = FreshPaletteSeed();
@@ -205,7 +224,7 @@ int RunKivrender(std::span<const std::string_view> args, std::ostream& out, std:
   }
   const RenderOptions& o = parsed.options;
   if (o.help) {
-    out << UsageText() << FindUsageText();
+    out << UsageText() << FindUsageText() << TourUsageText();
     return ToInt(ExitCode::kOk);
   }
 
