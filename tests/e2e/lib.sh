@@ -31,3 +31,30 @@ wait_for_file() {
   done
   return 1
 }
+# start_screen WIDTH HEIGHT: a private Xvfb screen with a window manager
+# (openbox), so that a new top-level window gets the keyboard focus and
+# xdotool's keys reach it. Sets DISPLAY; stop_screen ends both.
+start_screen() {
+  local display_no
+  display_no=$((90 + RANDOM % 800))
+  while [ -e "/tmp/.X${display_no}-lock" ]; do display_no=$((display_no + 1)); done
+  Xvfb ":$display_no" -screen 0 "${1}x${2}x24" -nolisten tcp >/dev/null 2>&1 &
+  KIV_XVFB_PID=$!
+  export DISPLAY=":$display_no"
+  for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+  openbox >/dev/null 2>&1 &
+  KIV_WM_PID=$!
+}
+stop_screen() { kill "${KIV_WM_PID:-}" "${KIV_XVFB_PID:-}" 2>/dev/null; }
+# wait_exit_of PID SECONDS: waits for the program to end; its exit code goes
+# to $exit_rc ("timeout" when it is still running).
+wait_exit_of() {
+  local i
+  for i in $(seq 1 $(($2 * 10))); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$1" 2>/dev/null; then exit_rc=timeout; return 1; fi
+  wait "$1"
+  exit_rc=$?
+}

@@ -17,14 +17,7 @@ if [ ! -f "$saver" ]; then
   exit 1
 fi
 
-display_no=$((500 + RANDOM % 400))
-while [ -e "/tmp/.X${display_no}-lock" ]; do display_no=$((display_no + 1)); done
-Xvfb ":$display_no" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display_no"
-for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-wm_pid=$!
+start_screen 1024 768
 
 export HOME
 HOME=$(mktemp -d /tmp/kiv-home.XXXXXX)
@@ -38,7 +31,7 @@ cleanup() {
     mkdir -p "$KIV_E2E_KEEP" && cp "$work"/*.png "$KIV_E2E_KEEP"/ 2>/dev/null
   fi
   kiv_wine_cleanup
-  kill "$wm_pid" "$xvfb_pid" 2>/dev/null
+  stop_screen
   wait 2>/dev/null
   rm -rf "$HOME"
 }
@@ -48,7 +41,6 @@ scr="$work/KivMandelbrot64.scr"
 options='HKCU\Software\Brindlewick\Kiv Mandelbrot\SS\Options'
 title="Kiv Mandelbrot Screen Saver Settings"
 
-running() { kill -0 "$saver_pid" 2>/dev/null; }
 dialog_window() { xdotool search --name "$title" 2>/dev/null | head -1; }
 wait_dialog() {
   local i
@@ -59,15 +51,9 @@ wait_dialog() {
   return 1
 }
 wait_exit() {
-  local i
-  for i in $(seq 1 $(($1 * 10))); do
-    running || break
-    sleep 0.1
-  done
-  if running; then saver_rc=timeout; return 1; fi
-  wait "$saver_pid"
-  saver_rc=$?
-  saver_pid=""
+  wait_exit_of "$saver_pid" "$1"
+  saver_rc=$exit_rc
+  [ "$saver_rc" = timeout ] || saver_pid=""
 }
 start_dialog() {
   kiv_wine "$scr" /c >>"$work/wine.log" 2>&1 &
