@@ -71,11 +71,14 @@ class InteractiveHost : public ColouringReset {
   virtual void PanView(int dx, int dy) = 0;
   virtual void ZoomPlanes(float x0, float y0, float x1, float y1, bool zoomIn) = 0;
   virtual void RotatePlanes(double angle) = 0;
-  // Holds the current picture and starts a dissolve from it.
-  virtual void FreezePicture() = 0;
+  // Holds the picture on show as the source of previews.
+  virtual void HoldPicture() = 0;
+  // Starts a dissolve from the picture on show to the coming one.
+  virtual void DissolveFromPicture() = 0;
   virtual void EndDissolve() = 0;
-  // The held picture turned by angle and magnified by scale about (cx, cy)
-  // (picture pixels).
+  // Shows the held picture turned by angle about the centre (scale 1), or
+  // scaled about (cx, cy): the pixel at distance d from it shows the held
+  // pixel at distance d x scale (picture pixels, top row 0).
   virtual void PreviewTransform(double angle, double scale, double cx, double cy) = 0;
   // Colours the frame (newRange: measure the count range again).
   virtual void Recolour(bool newRange) = 0;

@@ -91,13 +91,13 @@ void InteractiveView::PressPicture(MouseButton button, bool shift, bool ctrl, in
     host_.KillTimer(ViewTimer::kRefresh);
     host_.SetRefreshArmed(false);
     PushUndo(undo_, settings_);
-    host_.FreezePicture();
+    host_.HoldPicture();
     gesture = shift ? kGestureTurn : kGestureTurnWithLight;
     BeginInteraction(true, false);
     startAngle = PressAngle(x, y, g.renderWidth, g.renderHeight);
     dragAngle = 0.0;
   } else if (!shift && !ctrl) {
-    host_.FreezePicture();
+    host_.HoldPicture();
     BeginInteraction(true, false);
     dragFactor = 1.0;
     host_.KillTimer(ViewTimer::kRefresh);
@@ -149,8 +149,7 @@ bool InteractiveView::Move(int x, int y) {
       break;
     case kGestureZoomDrag:
       dragFactor = DragZoomFactor(pressY, y, settings_.location.Zoom);
-      // The held picture shrinks as the span grows.
-      host_.PreviewTransform(0.0, 1.0 / dragFactor, pressX, pressY);
+      host_.PreviewTransform(0.0, dragFactor, pressX, pressY);
       host_.Repaint();
       UserMoved();
       break;
@@ -169,7 +168,7 @@ bool InteractiveView::Move(int x, int y) {
 void InteractiveView::ReleaseTurn(int x, int y) {
   const ViewGeometry g = host_.Geometry();
   BeginInteraction(false, false);
-  host_.FreezePicture();
+  host_.DissolveFromPicture();
   const double delta = startAngle - AngleAboutCentre(x, y, g.renderWidth, g.renderHeight);
   TurnAboutCentre(settings_.location, g.referenceHeight, g.renderWidth, g.renderHeight, delta);
   if (gesture == kGestureTurnWithLight) settings_.texture.RotateLight -= delta;
@@ -302,7 +301,7 @@ void InteractiveView::RestartPicture(bool lightingOnly) {
   host_.Slideshow(SlideshowNote::kRestartShowingTime);
   BeginInteraction(true, false);
   BeginInteraction(false, false);
-  host_.FreezePicture();
+  host_.DissolveFromPicture();
   host_.ResetRefinement();
   host_.ResetFrame();
   host_.ClearPlanes();
@@ -392,6 +391,13 @@ bool InteractiveView::Character(char16_t c) {
       return true;
     case u'p':
       return true;  // the key-down already saved the picture
+    case u'!': {
+      const ViewGeometry g = host_.Geometry();
+      SampleHistogram(histogram, settings_.location, g.referenceHeight, g.renderWidth,
+                      g.renderHeight);
+      host_.Repaint();
+      return true;
+    }
     default:
       return false;
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/interactive_host.h"
+#include "app/iteration_histogram.h"
 #include "colour/palette_animation.h"
 #include "colour/palette_bar.h"
 
@@ -98,6 +99,7 @@ class InteractiveView {
   PaletteBarDrag bar;
   PaletteAnimation animation;
   SavedMandelbrotView savedView;
+  IterationHistogram histogram;
 
  private:
   void PressPicture(MouseButton button, bool shift, bool ctrl, int x, int y);

@@ -54,8 +54,8 @@ void TurnAboutCentre(FractalLocation& location, double referenceHeight, int widt
 
 void ZoomToRect(FractalLocation& location, double referenceHeight, int width, int height,
                 const PixelRect& rect, double turn) {
-  const Complex2 centre = PixelToComplex(location, referenceHeight, rect.x + rect.width / 2,
-                                         rect.y + rect.height / 2);
+  const Complex2 centre =
+      PixelToComplex(location, referenceHeight, rect.x + rect.width / 2, rect.y + rect.height / 2);
   location.Rotate += turn;
   location.Zoom = ClampZoom(std::abs(rect.width) * location.Zoom / width);
   PlacePixel(location, referenceHeight, width / 2.0, height / 2.0, centre);

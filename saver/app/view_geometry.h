@@ -57,9 +57,9 @@ PlaneScale PlaneScaleFor(double anchorX, double anchorY, int width, int height, 
 
 // What "start over" frames, before the texture and limit are drawn anew.
 struct StartOverInputs {
-  int width = 0;   // render size
+  int width = 0;  // render size
   int height = 0;
-  int top = 0;     // picture offset's strip
+  int top = 0;  // picture offset's strip
   double referenceHeight = 100.0;
   double resolutionScale = 1.0;
   bool slideshowRunning = false;

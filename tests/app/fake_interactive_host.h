@@ -19,9 +19,9 @@ class FakeInteractiveHost final : public InteractiveHost {
   };
 
   explicit FakeInteractiveHost(Settings& settings) : settings_(settings) {
-    geometry.renderWidth = 200;
-    geometry.renderHeight = 134;
-    geometry.barWidth = 200;
+    geometry.renderWidth = 320;
+    geometry.renderHeight = 240;
+    geometry.barWidth = 320;
     geometry.referenceHeight = 100.0;
   }
 
@@ -81,7 +81,9 @@ class FakeInteractiveHost final : public InteractiveHost {
   bool FrameComplete() override { return frameComplete; }
   void ResetFrame() override { calls.push_back("ResetFrame"); }
   void ClearPlanes() override { calls.push_back("ClearPlanes"); }
-  void RestartRenderIn(int ms) override { calls.push_back("RestartRenderIn " + std::to_string(ms)); }
+  void RestartRenderIn(int ms) override {
+    calls.push_back("RestartRenderIn " + std::to_string(ms));
+  }
   void WaitRenderIdle() override { calls.push_back("WaitRenderIdle"); }
   void PanView(int dx, int dy) override {
     calls.push_back("PanView " + std::to_string(dx) + "," + std::to_string(dy));
@@ -94,14 +96,17 @@ class FakeInteractiveHost final : public InteractiveHost {
     rotatedBy = angle;
     calls.push_back("RotatePlanes");
   }
-  void FreezePicture() override { calls.push_back("FreezePicture"); }
+  void HoldPicture() override { calls.push_back("HoldPicture"); }
+  void DissolveFromPicture() override { calls.push_back("DissolveFromPicture"); }
   void EndDissolve() override { calls.push_back("EndDissolve"); }
   void PreviewTransform(double angle, double scale, double, double) override {
     previewAngle = angle;
     previewScale = scale;
     calls.push_back("PreviewTransform");
   }
-  void Recolour(bool newRange) override { calls.push_back(newRange ? "RecolourNewRange" : "Recolour"); }
+  void Recolour(bool newRange) override {
+    calls.push_back(newRange ? "RecolourNewRange" : "Recolour");
+  }
   void RedrawWithOverlays() override { calls.push_back("RedrawWithOverlays"); }
   void ResetRefinement() override { calls.push_back("ResetRefinement"); }
   void SetFineColouring(bool fine) override { fineColouring = fine; }

@@ -18,14 +18,15 @@
 namespace {
 
 // One view in a fake window, with a view that is neither the default nor
-// framed, so that a change shows.
+// framed, so that a change shows. Its values survive the location text
+// exactly (the text stores 1 / Zoom), so undo can be compared exactly.
 struct ViewFixture {
   ViewFixture() : host(settings), view(settings, undo, random, host) {
     random.Seed(5);
     FractalLocation& l = settings.location;
     l.AValue = -0.7453;
     l.BValue = 0.1127;
-    l.Zoom = 0.0123;
+    l.Zoom = 1.0 / 64;
     l.Rotate = 0.31;
   }
   // Hands the posted commands the view owns back to it, as the window's
@@ -102,7 +103,10 @@ TEST(InteractiveView, WheelNotchesZoomAboutTheMouse) {
     double factor;
   };
   const Case cases[] = {
-      {1, 120, 0.8908987181403393}, {6, 120, 0.5}, {6, -120, 2.0}, {12, 120, 0.25},
+      {1, 120, 0.8908987181403393},
+      {6, 120, 0.5},
+      {6, -120, 2.0},
+      {12, 120, 0.25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.notches << " notches of " << c.delta);
@@ -112,7 +116,7 @@ TEST(InteractiveView, WheelNotchesZoomAboutTheMouse) {
     const double ay = 80.5;
     const Complex2 under = PixelToComplex(f.settings.location, 100.0, ax, ay);
     for (int i = 0; i < c.notches; ++i) EXPECT_TRUE(f.view.Wheel(c.delta));
-    EXPECT_NEAR(f.settings.location.Zoom / 0.0123, c.factor, 1e-13);
+    EXPECT_NEAR(f.settings.location.Zoom * 64, c.factor, 1e-13);
     const Complex2 still = PixelToComplex(f.settings.location, 100.0, ax, ay);
     EXPECT_NEAR(still.re, under.re, 1e-15);
     EXPECT_NEAR(still.im, under.im, 1e-15);
@@ -140,7 +144,7 @@ TEST(InteractiveView, RightDragOf150PixelsDoublesOrHalvesTheZoom) {
     int y0, y1;
     double factor;
   };
-  const Case cases[] = {{30, 180, 2.0}, {180, 30, 0.5}, {60, 60, 1.0}, {30, 105, std::sqrt(2.0)}};
+  const Case cases[] = {{40, 190, 2.0}, {190, 40, 0.5}, {60, 60, 1.0}, {30, 105, std::sqrt(2.0)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "drag " << c.y0 << " -> " << c.y1);
     ViewFixture f;
@@ -152,7 +156,7 @@ TEST(InteractiveView, RightDragOf150PixelsDoublesOrHalvesTheZoom) {
     const Complex2 after = PixelToComplex(f.settings.location, 100.0, 120.5, c.y0 - 0.5);
     EXPECT_NEAR(after.re, pressed.re, 1e-14);
     EXPECT_NEAR(after.im, pressed.im, 1e-14);
-    EXPECT_NEAR(f.host.previewScale, 1.0 / c.factor, 1e-13);
+    EXPECT_NEAR(f.host.previewScale, c.factor, 1e-13);
     // Backspace takes the view back exactly.
     EXPECT_TRUE(f.view.Character(u'\b'));
     EXPECT_EQ(f.settings.location, before);
@@ -180,20 +184,20 @@ TEST(InteractiveView, DragsInTheTopStripEditThePaletteNotTheView) {
       f.settings.palette.SplitAt = 0;  // no split marker to grab
       const FractalLocation before = f.settings.location;
       const Palette palette = f.settings.palette;
-      f.view.Press(c.button, c.shift, c.ctrl, 40, y);
+      f.view.Press(c.button, c.shift, c.ctrl, 130, y);
       EXPECT_EQ(f.view.gesture, c.mode);
       EXPECT_TRUE(f.view.Interacting());
-      f.view.Move(130, y + 3);
+      // Leftwards: the contrast is at its top already.
+      f.view.Move(40, y + 3);
       EXPECT_GE(f.host.Count("RecolourNewRange"), 1);
-      f.view.Release(c.button, 130, y + 3);
+      f.view.Release(c.button, 40, y + 3);
       EXPECT_EQ(f.settings.location, before);
       EXPECT_FALSE(CanUndo(f.undo));
       const Palette& p = f.settings.palette;
       const bool changed = p.MainOffset != palette.MainOffset || p.OffsetR != palette.OffsetR ||
                            p.Gamma != palette.Gamma || p.ThetaR != palette.ThetaR ||
                            p.ColorPowR != palette.ColorPowR ||
-                           p.BrightnessR != palette.BrightnessR ||
-                           p.ContrastR != palette.ContrastR;
+                           p.BrightnessR != palette.BrightnessR || p.ContrastR != palette.ContrastR;
       EXPECT_TRUE(changed);
       EXPECT_EQ(f.view.gesture, kGestureNone);
       EXPECT_EQ(f.view.bar.dragStartX, -1);
@@ -218,18 +222,18 @@ TEST(InteractiveView, TurnReleaseKeepsTheCentreAndTurnsTheLightOnlyWithCtrl) {
     SCOPED_TRACE(testing::Message() << "shift " << c.shift << " ctrl " << c.ctrl);
     ViewFixture f;
     f.settings.texture.RotateLight = 1.0;
-    const Complex2 centre = PixelToComplex(f.settings.location, 100.0, 100, 67);
+    const Complex2 centre = PixelToComplex(f.settings.location, 100.0, 160, 120);
     // From straight right of the centre to straight below it.
-    f.view.Press(MouseButton::kLeft, c.shift, c.ctrl, 150, 67);
+    f.view.Press(MouseButton::kLeft, c.shift, c.ctrl, 210, 120);
     EXPECT_EQ(f.view.gesture, c.gesture);
     EXPECT_DOUBLE_EQ(f.view.startAngle, 0.0);
-    f.view.Move(100, 117);
+    f.view.Move(160, 170);
     EXPECT_NEAR(f.host.previewAngle, std::numbers::pi / 2, 1e-12);
-    f.view.Release(MouseButton::kLeft, 100, 117);
+    f.view.Release(MouseButton::kLeft, 160, 170);
     const double delta = -std::numbers::pi / 2;
     EXPECT_NEAR(f.settings.location.Rotate, 0.31 + delta, 1e-12);
     EXPECT_NEAR(f.host.rotatedBy, delta, 1e-12);
-    const Complex2 after = PixelToComplex(f.settings.location, 100.0, 100, 67);
+    const Complex2 after = PixelToComplex(f.settings.location, 100.0, 160, 120);
     EXPECT_NEAR(after.re, centre.re, 1e-14);
     EXPECT_NEAR(after.im, centre.im, 1e-14);
     EXPECT_DOUBLE_EQ(f.settings.texture.RotateLight,
@@ -292,12 +296,10 @@ TEST(InteractiveView, KeysPostTheirCommands) {
     std::intptr_t lParam;
   };
   const Case cases[] = {
-      {u'a', IDM_ANIMATE_PALETTE, 0}, {u'A', IDM_ANIMATE_PALETTE, 0},
-      {u's', IDM_SLIDESHOW, 1},       {u'S', IDM_SLIDESHOW, 1},
-      {u'n', IDM_NEW_PALETTE, 0},     {u'N', IDM_NEW_PALETTE, 0},
-      {u'+', IDM_NEXT_IMAGE, 0x41},   {u'.', IDM_NEXT_IMAGE, 0x41},
-      {u'-', IDM_NEXT_IMAGE, 0x42},   {u',', IDM_NEXT_IMAGE, 0x42},
-      {u'=', IDM_NEXT_IMAGE, 0x40},   {u'm', IDM_NEXT_IMAGE, 3},
+      {u'a', IDM_ANIMATE_PALETTE, 0}, {u'A', IDM_ANIMATE_PALETTE, 0}, {u's', IDM_SLIDESHOW, 1},
+      {u'S', IDM_SLIDESHOW, 1},       {u'n', IDM_NEW_PALETTE, 0},     {u'N', IDM_NEW_PALETTE, 0},
+      {u'+', IDM_NEXT_IMAGE, 0x41},   {u'.', IDM_NEXT_IMAGE, 0x41},   {u'-', IDM_NEXT_IMAGE, 0x42},
+      {u',', IDM_NEXT_IMAGE, 0x42},   {u'=', IDM_NEXT_IMAGE, 0x40},   {u'm', IDM_NEXT_IMAGE, 3},
       {u'M', IDM_NEXT_IMAGE, 3},
   };
   for (const Case& c : cases) {
@@ -316,16 +318,27 @@ TEST(InteractiveView, KeysThatActAtOnce) {
     SlideshowNote note;
   };
   const Case cases[] = {
-      {u'f', SlideshowNote::kTogglePause},       {u'F', SlideshowNote::kTogglePause},
-      {u'+', SlideshowNote::kKeyStep},           {u'=', SlideshowNote::kKeyStep},
-      {u'm', SlideshowNote::kSearchGridForKey},  {u'n', SlideshowNote::kRestartShowingTime},
-      {u't', SlideshowNote::kRestartShowingTime}, {u'L', SlideshowNote::kRestartShowingTime},
+      {u'f', SlideshowNote::kTogglePause},
+      {u'F', SlideshowNote::kTogglePause},
+      {u'+', SlideshowNote::kKeyStep},
+      {u'=', SlideshowNote::kKeyStep},
+      {u'm', SlideshowNote::kSearchGridForKey},
+      {u'n', SlideshowNote::kRestartShowingTime},
+      {u't', SlideshowNote::kRestartShowingTime},
+      {u'L', SlideshowNote::kRestartShowingTime},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "key " << static_cast<char>(c.key));
     ViewFixture f;
     EXPECT_TRUE(f.view.Character(c.key));
     EXPECT_TRUE(f.host.Noted(c.note));
+  }
+  // '!' samples the escape counts for the histogram drawn over the picture.
+  {
+    ViewFixture f;
+    EXPECT_TRUE(f.view.Character(u'!'));
+    EXPECT_TRUE(f.view.histogram.show);
+    EXPECT_EQ(f.host.repaints, 1);
   }
   // 'p' and 'P' follow the key-down that saved the picture: nothing more.
   for (char16_t c : {u'p', u'P'}) {
@@ -345,7 +358,7 @@ TEST(InteractiveView, TextureKeysRestartThePictureAndCanBeUndone) {
     const TextureSettings before = f.settings.texture;
     EXPECT_TRUE(f.view.Character(key));
     EXPECT_NE(f.settings.texture.LightX, before.LightX);
-    EXPECT_EQ(f.host.Count("FreezePicture"), 1);
+    EXPECT_EQ(f.host.Count("DissolveFromPicture"), 1);
     EXPECT_EQ(f.host.Count("ClearPlanes"), 1);
     EXPECT_TRUE(f.host.refreshArmed);
     f.view.Character(u'\b');
@@ -394,6 +407,7 @@ TEST(InteractiveView, AnimateCommandRunsTheColourTimer) {
   // The first switch-on cycles backwards.
   EXPECT_LT(f.view.animation.cycleRateR, 0.0);
   const double offset = f.settings.palette.OffsetR;
+  f.host.frameComplete = false;  // no recolouring, so no timed new palette yet
   f.view.ColourAnimationTimer();
   EXPECT_EQ(f.host.timers.at(ViewTimer::kColourAnimation), 20);
   EXPECT_DOUBLE_EQ(f.settings.palette.OffsetR, offset + f.view.animation.cycleRateR);
@@ -462,17 +476,14 @@ TEST(InteractiveView, DroppedFilesLoadTheirLocationFile) {
     bool loads;
   };
   const Case cases[] = {
-      {{"KM-0007.BMP"}, true},
-      {{"KM-0007.jpg"}, true},
-      {{"KM-0007.kiv"}, true},
-      {{"broken.kiv", "KM-0007.JPG"}, true},
-      {{"KM-0007.png"}, false},
-      {{"broken.kiv"}, false},
+      {{"KM-0007.BMP"}, true},  {{"KM-0007.jpg"}, true},
+      {{"KM-0007.kiv"}, true},  {{"broken.kiv", "KM-0007.JPG"}, true},
+      {{"KM-0007.png"}, false}, {{"broken.kiv"}, false},
       {{"missing.bmp"}, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.dropped.front() << " and " << c.dropped.size() - 1
-                                    << " more");
+    SCOPED_TRACE(testing::Message()
+                 << c.dropped.front() << " and " << c.dropped.size() - 1 << " more");
     ViewFixture f;
     // The shown view is already the newest entry, so the drop stores nothing
     // new; a failed drop must not take that entry away.
@@ -492,8 +503,8 @@ TEST(InteractiveView, DroppedFilesLoadTheirLocationFile) {
       EXPECT_EQ(f.settings.location, before);
     } else {
       EXPECT_EQ(l, before);
+      EXPECT_TRUE(CanUndo(f.undo));
     }
-    EXPECT_TRUE(CanUndo(f.undo));
     EXPECT_EQ(f.host.timers.at(ViewTimer::kRefresh), 50);
   }
 }

@@ -31,10 +31,10 @@ TEST(ViewGeometry, WheelNotches) {
     double factor;
   };
   const Case cases[] = {
-      {120, 0.8908987181403393},     // one notch forward zooms in by 2^(1/6)
-      {-120, 1.122462048309373},     // one back zooms out by as much
-      {720, 0.5},                    // six notches at once halve the span
-      {240, 0.7937005259840998},     // two notches
+      {120, 0.8908987181403393},  // one notch forward zooms in by 2^(1/6)
+      {-120, 1.122462048309373},  // one back zooms out by as much
+      {720, 0.5},                 // six notches at once halve the span
+      {240, 0.7937005259840998},  // two notches
       {0, 1.0},
   };
   for (const Case& c : cases) {
@@ -52,12 +52,12 @@ TEST(ViewGeometry, DragFactorDoublesPer150PixelsWithinTheZoomRange) {
     double zoom, factor;
   };
   const Case cases[] = {
-      {40, 190, 1.0, 2.0},       // 150 pixels down: span doubles
-      {190, 40, 1.0, 0.5},       // 150 up: halves
+      {40, 190, 1.0, 2.0},  // 150 pixels down: span doubles
+      {190, 40, 1.0, 0.5},  // 150 up: halves
       {40, 40, 1.0, 1.0},
       {40, 115, 1.0, std::sqrt(2.0)},
-      {40, 190, 8.0, 1.25},      // 8 x 2 would pass 10
-      {190, 40, 1e-13, 1.0},     // already at the deepest zoom
+      {40, 190, 8.0, 1.25},   // 8 x 2 would pass 10
+      {190, 40, 1e-13, 1.0},  // already at the deepest zoom
       {190, 40, 1.5e-13, 1.0 / 1.5},
   };
   for (const Case& c : cases) {
@@ -74,13 +74,13 @@ TEST(ViewGeometry, ZoomAboutPixelKeepsTheAnchorsPoint) {
     double rotate, ax, ay, f, zoomAfter;
   };
   const Case cases[] = {
-      {0.0, 50.5, 33.5, 0.5, 0.01},   {0.7, 10.5, 120.5, 2.0, 0.04},
+      {0.0, 50.5, 33.5, 0.5, 0.01},    {0.7, 10.5, 120.5, 2.0, 0.04},
       {-2.1, 199.5, 0.5, 0.25, 0.005}, {1.0, 100.5, 66.5, 1e-20, kMinZoom},
       {0.0, 3.5, 3.5, 1e6, kMaxZoom},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "rotate " << c.rotate << " anchor " << c.ax << "," << c.ay
-                                    << " f " << c.f);
+    SCOPED_TRACE(testing::Message()
+                 << "rotate " << c.rotate << " anchor " << c.ax << "," << c.ay << " f " << c.f);
     FractalLocation l = Turned(c.rotate);
     const Complex2 before = PixelToComplex(l, kRef, c.ax, c.ay);
     const double applied = ZoomAboutPixel(l, kRef, c.ax, c.ay, c.f);
@@ -114,11 +114,11 @@ TEST(ViewGeometry, ZoomToRectCentresTheRectangle) {
       {{120, 80, -40, 26.8}, -0.3},  // a rectangle drawn leftwards
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "rect " << c.rect.x << "," << c.rect.y << " "
-                                    << c.rect.width << " turn " << c.turn);
+    SCOPED_TRACE(testing::Message() << "rect " << c.rect.x << "," << c.rect.y << " " << c.rect.width
+                                    << " turn " << c.turn);
     FractalLocation l = Turned(0.2);
-    const Complex2 centre = PixelToComplex(l, kRef, c.rect.x + c.rect.width / 2,
-                                           c.rect.y + c.rect.height / 2);
+    const Complex2 centre =
+        PixelToComplex(l, kRef, c.rect.x + c.rect.width / 2, c.rect.y + c.rect.height / 2);
     ZoomToRect(l, kRef, 200, 134, c.rect, c.turn);
     EXPECT_DOUBLE_EQ(l.Zoom, std::abs(c.rect.width) * 0.02 / 200);
     EXPECT_DOUBLE_EQ(l.Rotate, 0.2 + c.turn);
