@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/dropped_file.h"
+#include "app/palette_strip.h"
 #include "app/texture_randomiser.h"
 #include "app/view_geometry.h"
 #include "base/shared_random.h"
@@ -67,6 +68,7 @@ bool InteractiveView::Press(MouseButton button, bool shift, bool ctrl, int x, in
   if (button == MouseButton::kMiddle) return true;
   if (host_.ZoomAnimationRunning()) return true;
   host_.CaptureMouse(true);
+  stripShown = false;  // the gesture's own preview shows now
   pressX = x;
   pressY = y;
   pressTime = host_.NowMs();
@@ -126,6 +128,11 @@ bool InteractiveView::Move(int x, int y) {
   const int dy = y - mouseY;
   mouseX = x;
   mouseY = y;
+  const bool strip = StripShows(x, y, gesture != kGestureNone);
+  if (strip != stripShown) {
+    stripShown = strip;
+    host_.Repaint();
+  }
   const ViewGeometry g = host_.Geometry();
   switch (gesture) {
     case kGesturePan:

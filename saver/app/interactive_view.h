@@ -100,6 +100,7 @@ class InteractiveView {
   PaletteAnimation animation;
   SavedMandelbrotView savedView;
   IterationHistogram histogram;
+  bool stripShown = false;  // the palette strip is drawn over the picture
 
  private:
   void PressPicture(MouseButton button, bool shift, bool ctrl, int x, int y);

@@ -508,3 +508,27 @@ TEST(InteractiveView, DroppedFilesLoadTheirLocationFile) {
     EXPECT_EQ(f.host.timers.at(ViewTimer::kRefresh), 50);
   }
 }
+
+TEST(InteractiveView, PaletteStripShowsWhileTheMouseRestsInTheTopRows) {
+  struct Step {
+    int x, y;
+    bool shown;
+  };
+  const Step steps[] = {{50, 100, false}, {50, 20, true},  {60, 0, true},
+                        {0, 0, false},    {50, 21, false}, {50, 5, true}};
+  ViewFixture f;
+  bool shown = false;
+  int repaints = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "mouse at " << s.x << "," << s.y);
+    f.view.Move(s.x, s.y);
+    EXPECT_EQ(f.view.stripShown, s.shown);
+    if (s.shown != shown) ++repaints;  // the window repaints only on a change
+    shown = s.shown;
+    EXPECT_EQ(f.host.repaints, repaints);
+  }
+  // A press hides it while its gesture runs, even in the strip.
+  f.view.Press(MouseButton::kLeft, false, false, 50, 5);
+  f.view.Move(80, 6);
+  EXPECT_FALSE(f.view.stripShown);
+}

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/palette_strip.h"
 #include "app/win32/saver_shell.h"
 #include "base/shared_random.h"
 #include "colour/colourizer.h"
+#include "colour/image_bitmap.h"
+#include "colour/palette_bar.h"
 #include "colour/plane_reprojection.h"
 #include "resources/resource_ids.h"
 #include "search/julia_constant.h"
@@ -259,8 +262,43 @@ bool ViewMessage(SaverShell& shell, HWND window, UINT message, WPARAM wParam, LP
   }
 }
 
+namespace {
+
+// The palette over the top rows of the client area, with the split marker.
+void PaintPaletteStrip(SaverShell& shell, HDC dc) {
+  RECT client{};
+  GetClientRect(shell.main, &client);
+  const int width = client.right - client.left;
+  const std::vector<std::uint32_t> colours = PaletteStripColours(shell.settings.palette, width);
+  if (colours.empty()) return;
+  const int rows = kPaletteStripRows;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * rows);
+  const int marker = SplitMarkerPixel(shell.settings.palette, shell.render.width);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t c = SwapRedBlue(colours[static_cast<std::size_t>(x)]);
+      // The split marker: a black and white dashed column.
+      if (marker > 0 && x == marker) c = (y / 2) % 2 ? 0x000000u : 0xFFFFFFu;
+      pixels[static_cast<std::size_t>(y) * width + x] = c;
+    }
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -rows;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(dc, client.left, client.top, static_cast<DWORD>(width),
+                    static_cast<DWORD>(rows), 0, 0, 0, static_cast<UINT>(rows), pixels.data(),
+                    &info, DIB_RGB_COLORS);
+}
+
+}  // namespace
+
 void PaintViewOverlays(SaverShell& shell, HDC dc) {
   const InteractiveView& view = TheView();
+  if (view.stripShown) PaintPaletteStrip(shell, dc);
   const std::vector<HistogramLine> lines = HistogramLines(
       view.histogram, shell.settings.location.Limit, shell.render.width, shell.render.height);
   if (lines.empty()) return;

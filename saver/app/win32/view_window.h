@@ -17,5 +17,6 @@ InteractiveView& TheView();
 bool ViewMessage(SaverShell& shell, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                  LRESULT& result);
 
-// Draws what the view lays over the picture (the iteration histogram).
+// Draws what the view lays over the picture: the palette strip while the
+// mouse rests on it, the iteration histogram.
 void PaintViewOverlays(SaverShell& shell, HDC dc);
