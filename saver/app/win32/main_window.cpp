@@ -314,9 +314,8 @@ void SaverShell::OnRefreshTimer() {
       RefreshTick(refresh, !planes.Empty(), IsIconic(main) != 0, display.dissolveOn);
   if (tick.enablePainting) paintingEnabled = true;
   if (tick.recolourAndPaint) RecolourAndPaint();
-  const int period =
-      RefreshPeriod(FrameComplete(), slideshow->ZoomAnimationRunning(),
-                    slideshow->Running() || TheView().animation.animating);
+  const int period = RefreshPeriod(FrameComplete(), slideshow->ZoomAnimationRunning(),
+                                   slideshow->Running() || TheView().animation.animating);
   if (period > 0) StartRefreshTimer(period);
 }
 
@@ -360,7 +359,8 @@ void SaverShell::PaintFrame(HDC dc) {
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   SaverShell& shell = TheShell();
-  if (LRESULT result = 0; ViewMessage(shell, window, message, wParam, lParam, result)) return result;
+  if (LRESULT result = 0; ViewMessage(shell, window, message, wParam, lParam, result))
+    return result;
   switch (message) {
     case WM_CREATE:
       shell.OnCreate(window);
