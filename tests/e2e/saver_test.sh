@@ -225,6 +225,20 @@ kiv_wineserver -w
 stored=$(kiv_wine reg query "$key\\SS\\Location" /v Zoom 2>/dev/null | tr -d '\r' | awk '/Zoom/ { print $NF }')
 check "the stored view is kept (Zoom $stored)" awk -v z="$stored" -v w="$zoom" 'BEGIN { exit !(z + 0 == w + 0 && z != "") }'
 
+# --- third /s run: the steering keys keep it, other characters end it ----
+xdotool mousemove 400 300
+kiv_wine "$scr" /s &
+saver_pid=$!
+wait_window 60 || true
+sleep 3
+xdotool key t
+sleep 3
+check "'t' (a new texture) keeps the saver running" running
+xdotool key x
+if wait_exit 60; then pass "an unlisted character ('x') ends the saver"; else fail "an unlisted character ('x') ends the saver"; fi
+check "the saver exits 0 after 'x' (got $saver_rc)" [ "$saver_rc" = 0 ]
+kiv_wineserver -w
+
 # --- /p HWND: drawn inside a host's preview window -----------------------
 if [ -f "$host" ]; then
   preview="$work/preview"
@@ -243,19 +257,43 @@ if [ -f "$host" ]; then
     n=$(colours "$work/preview.png")
     magenta=$(convert "$work/preview.png" -fill black +opaque magenta -fill white -opaque magenta \
       -colorspace Gray -format "%[fx:mean]" info:)
+    visible=1
     if [ "${n:-0}" -le 1 ] && [ "$magenta" = 1 ]; then
       # Wine 8 gives a child window whose parent belongs to another process
       # no X drawable (its device context draws into drawable 0), so nothing
       # it paints reaches the screen; on Windows the picture shows.
+      visible=0
       skip "the preview's picture" "wine shows no drawing of a child window of another process"
     else
       check "the preview is a picture ($n colours)" [ "${n:-0}" -ge 20 ]
       check "the preview fills the host's window (uncovered share $magenta)" gt 0.02 "${magenta:-1}"
     fi
+    # One wheel notch forward over the preview zooms in by 2^(1/6) about the
+    # pointer: the picture changes, and the view the preview stores at exit
+    # (it starts from the stored Zoom 0.05) shows the factor.
+    touch "$preview/wheel.txt"
+    if wait_for_file "$preview/wheeled.txt" 30; then
+      sleep 4
+      shot "$work/preview-screen-wheel.png"
+      convert "$work/preview-screen-wheel.png" -crop "${pw}x${ph}+${px}+${py}" +repage \
+        "$work/preview-wheel.png"
+      if [ "$visible" = 1 ]; then
+        d=$(difference "$work/preview.png" "$work/preview-wheel.png")
+        check "a wheel notch changes the preview (difference $d)" gt "${d:-0}" 0.01
+      else
+        skip "a wheel notch changes the preview's picture" "wine shows no drawing of the preview"
+      fi
+    else
+      fail "the host turns the wheel over the preview"
+    fi
     touch "$preview/capture.txt"
     if wait_for_file "$preview/result.txt" 90; then
       result=$(tr -d '\r\n' < "$preview/result.txt")
       check "the preview saver exits 0 when its host closes (got $result)" [ "$result" = 0 ]
+      kiv_wineserver -w
+      wheel_zoom=$(kiv_wine reg query "$key\\SS\\Location" /v Zoom 2>/dev/null | tr -d '\r' | awk '/Zoom/ { print $NF }')
+      check "the wheel notch zoomed the preview in by 2^(1/6) (Zoom $wheel_zoom, was $zoom)" \
+        awk -v z="$wheel_zoom" -v w="$zoom" 'BEGIN { r = z / w; exit !(z != "" && r > 0.89089 && r < 0.89091) }'
     else
       fail "the preview host reports the saver's exit"
     fi

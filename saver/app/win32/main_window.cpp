@@ -7,6 +7,7 @@
 #include "app/plane_resize.h"
 #include "persist/win32/gdiplus_image.h"
 #include "app/win32/saver_shell.h"
+#include "app/win32/view_window.h"
 #include "colour/colourizer.h"
 #include "resources/resource_ids.h"
 
@@ -313,8 +314,8 @@ void SaverShell::OnRefreshTimer() {
       RefreshTick(refresh, !planes.Empty(), IsIconic(main) != 0, display.dissolveOn);
   if (tick.enablePainting) paintingEnabled = true;
   if (tick.recolourAndPaint) RecolourAndPaint();
-  const int period =
-      RefreshPeriod(FrameComplete(), slideshow->ZoomAnimationRunning(), slideshow->Running());
+  const int period = RefreshPeriod(FrameComplete(), slideshow->ZoomAnimationRunning(),
+                                   slideshow->Running() || TheView().animation.animating);
   if (period > 0) StartRefreshTimer(period);
 }
 
@@ -353,10 +354,13 @@ void SaverShell::PaintFrame(HDC dc) {
     BlackBars(dc, area, fit);
     DrawScaled(dc, image, fit, area.left, area.top);
   }
+  PaintViewOverlays(*this, dc);
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   SaverShell& shell = TheShell();
+  if (LRESULT result = 0; ViewMessage(shell, window, message, wParam, lParam, result))
+    return result;
   switch (message) {
     case WM_CREATE:
       shell.OnCreate(window);

@@ -16,6 +16,7 @@
 #include "app/texture_randomiser.h"
 #include "persist/win32/gdiplus_image.h"
 #include "app/win32/picture_export.h"
+#include "app/win32/view_window.h"
 #include "colour/blend_table.h"
 #include "colour/colourizer.h"
 #include "colour/palette_generation.h"
@@ -356,7 +357,11 @@ void SaverShell::SyncDisplay() {
   display.limit = settings.location.Limit;
   display.slideshowState = slideshow->Running() ? 1 : 0;
   display.zoomTransition = slideshow->ZoomAnimationRunning();
+  display.userInteracting = TheView().Interacting();
 }
+
+bool SaverShell::DragInProgress() { return TheView().gesture != kGestureNone; }
+bool SaverShell::PanDragInProgress() { return TheView().gesture == kGesturePan; }
 
 void SaverShell::ProgressiveColouringRestarts() {
   // A new frame: the monitor windows wait for it to complete.

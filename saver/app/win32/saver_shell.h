@@ -123,10 +123,15 @@ class SaverShell final : public RenderHost, public ColourHost, public IdleHost {
   void Screenshot();
   void SaveImageAs();
   void StartRefreshTimer(int periodMs);
+  // Hands colouring the state it reads from the shell, the slideshow and the
+  // interactive view.
+  void SyncDisplay();
 
   // RenderHost.
   bool SlideshowRunning() override { return slideshow->Running(); }
   bool ShuttingDown() override { return closing; }
+  bool DragInProgress() override;  // the interactive view's gestures
+  bool PanDragInProgress() override;
   void ProgressiveColouringRestarts() override;
   void RefinementComplete() override;
   void ColourProgressive() override;
@@ -162,7 +167,6 @@ class SaverShell final : public RenderHost, public ColourHost, public IdleHost {
   void CreateMonitorWindows();
   void ShutDown(bool saveSettings);
   void StartNewFrame();
-  void SyncDisplay();
   RenderSize RenderSizeFromWindow();
   void RecomputeOffset();
 };

@@ -6,6 +6,9 @@
 // preview leaves uncovered shows.
 //   ready.txt   written by the host: its client area on the screen (x y w h)
 //               and the client size of the saver's child window (0 0: none)
+//   wheel.txt   written by the script: the host moves the mouse to the
+//               preview's centre and turns the wheel one notch forward there
+//               (posted to the saver's window), then writes wheeled.txt
 //   capture.txt written by the script once it has captured the screen
 //   result.txt  written by the host: the saver's exit code after the host
 //               closed its window (or "timeout")
@@ -117,8 +120,23 @@ int wmain(int argc, wchar_t** argv) {
                 client.bottom, inner.right, inner.bottom);
   WriteText(folder + L"\\ready.txt", line);
 
-  // The script captures the screen, then tells the host to close.
-  for (int i = 0; i < 1200 && !Exists(folder + L"\\capture.txt"); ++i) PumpFor(100);
+  // The script captures the screen, may ask for a wheel notch, then tells
+  // the host to close.
+  bool wheeled = false;
+  for (int i = 0; i < 1200 && !Exists(folder + L"\\capture.txt"); ++i) {
+    PumpFor(100);
+    if (!wheeled && child != nullptr && Exists(folder + L"\\wheel.txt")) {
+      const LPARAM centre = MAKELPARAM(inner.right / 2, inner.bottom / 2);
+      PostMessageW(child, WM_MOUSEMOVE, 0, centre);
+      POINT screen{inner.right / 2, inner.bottom / 2};
+      ClientToScreen(child, &screen);
+      PostMessageW(child, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA),
+                   MAKELPARAM(screen.x, screen.y));
+      wheeled = true;
+      PumpFor(200);
+      WriteText(folder + L"\\wheeled.txt", "1\n");
+    }
+  }
   DestroyWindow(window);
   PumpFor(100);
   std::string result = "timeout\n";
