@@ -62,8 +62,9 @@ start_dialog() {
 }
 # The dialog gets the keyboard.
 focus_dialog() {
+  xdotool mousemove 5 5
   xdotool windowactivate --sync "$(dialog_window)" 2>/dev/null
-  sleep 0.5
+  sleep 2
 }
 option() {  # option NAME: the stored value as a decimal number
   local v
@@ -100,6 +101,21 @@ d=$(compare -metric RMSE "$work/preview1.png" "$work/preview2.png" null: 2>&1 |
 check "the preview changes while the dialog is open (difference $d)" \
   awk -v d="${d:-0}" 'BEGIN { exit !(d > 0.0005) }'
 
+# The preview can be explored: a wheel notch over it zooms the picture.
+eval "$(xdotool getwindowgeometry --shell "$(dialog_window)")"
+xdotool mousemove $((X + 600)) $((Y + 150))
+sleep 0.5
+import -window root "$work/dialog3.png"
+xdotool click 5
+sleep 5
+import -window root "$work/dialog4.png"
+preview_crop "$work/dialog3.png" "$work/preview3.png"
+preview_crop "$work/dialog4.png" "$work/preview4.png"
+d=$(compare -metric RMSE "$work/preview3.png" "$work/preview4.png" null: 2>&1 |
+  sed -n 's/.*(\(.*\)).*/\1/p')
+check "a wheel notch over the preview zooms it (difference $d)" \
+  awk -v d="${d:-0}" 'BEGIN { exit !(d > 0.01) }'
+
 # 2. The focus starts in "Time Between Images": 24 seconds and Enter (OK)
 #    store 16000 ms of showing time and 8000 ms of final time.
 focus_dialog
@@ -116,7 +132,9 @@ check "24 seconds store SlideTimeF 8000 (got $(option SlideTimeF))" [ "$(option 
 before=$(option LetFinish)
 start_dialog
 focus_dialog
-xdotool key Tab space
+xdotool key Tab
+sleep 0.5
+xdotool key space
 sleep 1
 xdotool key Escape
 wait_exit 60

@@ -4,6 +4,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <atomic>
@@ -678,6 +679,17 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_HSCROLL:
       if (lParam != 0) SliderMoved(dialog, reinterpret_cast<HWND>(lParam));
       return TRUE;
+    case WM_MOUSEWHEEL: {
+      // The wheel goes to the window with the focus; over the preview it
+      // is meant for the preview.
+      if (state == nullptr || state->preview == nullptr) return FALSE;
+      POINT cursor{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      RECT area{};
+      GetWindowRect(state->preview, &area);
+      if (!PtInRect(&area, cursor)) return FALSE;
+      SendMessageW(state->preview, WM_MOUSEWHEEL, wParam, lParam);
+      return TRUE;
+    }
     case WM_TIMER:
       if (wParam == kTexturizeTimer) {
         KillTimer(dialog, kTexturizeTimer);
