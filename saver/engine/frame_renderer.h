@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/antialias_plan.h"
 #include "engine/band_job.h"
 #include "engine/escape_evaluator.h"
 #include "engine/fractal_location.h"
@@ -34,6 +35,8 @@ class FrameRenderer {
   using Clock = std::int64_t (*)(double unitsPerSecond);
   static constexpr int kMaxBands = 32;
   static constexpr int kDefaultSliceMs = 30;
+  // Period of the progressive refresh timer while a frame is incomplete.
+  static constexpr int kRefreshTimerMs = 100;
 
   // bandCount is clamped to 2..32. The references must outlive the renderer.
   FrameRenderer(FractalLocation& location, double referenceHeight, const RenderSettings& settings,
@@ -57,7 +60,8 @@ class FrameRenderer {
   // The pool job of one band: argument is the renderer, job a BandJob.
   static void RenderBandJob(void* renderer, void* job);
   void RenderBand(BandJob& job);
-  // Gives a finished band new work: half of another band, or its next pass.
+  // Gives a finished band half of the largest unfinished band in its pass;
+  // without one it waits for the others to end the pass.
   void RebalanceBand(BandJob& job);
   // Percentage of the antialiasing pass done.
   double FrameProgress() const;
@@ -102,8 +106,26 @@ class FrameRenderer {
 
  private:
   struct BandScratch;
+  struct BandWalk;
+  struct Evaluated {
+    int count;
+    float frac;
+    float shade;
+  };
   BandScratch& ScratchFor(const BandJob& job);
   bool AllGridsAtMost(int step) const;
+  void StartNextPassWhenAllFinished();
+  void StartNextPass(BandJob& job);
+  void SettleInterior();
+
+  // The steps of one band's walk.
+  void RefineCells(BandWalk& walk, int units);
+  void SpreadAnchor(BandWalk& walk, std::uint32_t before, std::uint32_t stored, float frac,
+                    float shade);
+  void AntialiasCells(BandWalk& walk, int units);
+  void LookAhead(BandWalk& walk, int from, int cells);
+  Evaluated EvaluateCurrent(BandWalk& walk, int units);
+  void LookAheadSamples(BandWalk& walk, int from, int cells);
 
   FractalLocation& location_;
   double referenceHeight_;
@@ -118,6 +140,7 @@ class FrameRenderer {
   int bandCount_;
   std::array<BandJob, kMaxBands> jobs_{};
   std::vector<BandScratch> scratch_;
+  AntialiasPlan antialiasPlan_;
 
   bool frameActive_ = false;
   std::atomic<bool> stop_{false};
