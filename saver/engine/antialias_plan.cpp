@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
@@ -15,6 +16,13 @@ constexpr double kEdgeLevelOffset = 2.1;
 constexpr double kUniformTop = 5.0;
 constexpr double kUniformSlope = 6.4;
 constexpr double kUniformRounding = 0.1;
+
+std::uint8_t FirstFiring(std::initializer_list<std::uint8_t> claims) {
+  for (const std::uint8_t level : claims) {
+    if (level != 0) return level;
+  }
+  return 0;
+}
 
 std::uint8_t Clamped(int level) { return static_cast<std::uint8_t>(std::clamp(level, 0, 255)); }
 
@@ -74,14 +82,12 @@ void AntialiasPlan::PlanRow(int y, int limit, int aaLevel, int uniformLevel,
   for (std::size_t x = 0; x < w; ++x) {
     const std::uint8_t state = CellState(cells_[row + x]);
     if (state == kStateFinal) continue;
-    std::uint8_t level = 0;
-    for (const std::uint8_t claim : {up[x], up[x + 1], mid[x], mid[x + 1], down[x], down[x + 1]}) {
-      if (claim != 0) {
-        level = claim;
-        break;
-      }
-    }
+    // In reading order: the cells before this one, then this one (uniform
+    // supersampling makes it final before the cells after it are reached),
+    // then the cells after it.
+    std::uint8_t level = FirstFiring({up[x], up[x + 1], mid[x]});
     if (level == 0 && state == kStateExact && uniformLevel > 1) level = Clamped(uniformLevel);
+    if (level == 0) level = FirstFiring({mid[x + 1], down[x], down[x + 1]});
     levels[x] = level;
   }
 }

@@ -24,9 +24,14 @@
 //   already (supersampled or interior fill);
 // - a cell reached by several firing cells takes the level of the first of
 //   them in reading order (up, up-right, itself, right, down, down-right);
-// - a cell still to be checked that no firing cell reaches is supersampled at
-//   the uniform level of textured pictures when that is above 1, else it is
-//   only marked as checked.
+// - a cell still to be checked that neither the cells before it nor itself
+//   fire on is supersampled at the uniform level of textured pictures when
+//   that is above 1 (it is then final before the cells after it are
+//   reached); otherwise the firing cells after it may still reach it, or it
+//   is only marked as checked.
+// Unlike a walk, the count a cell is compared with is its neighbour's count
+// from the every-cell pass, not the neighbour's count after its own
+// supersampling: that would chain every decision to all the cells before it.
 // Counts of inside cells (stored as 0) count as the iteration limit.
 class AntialiasPlan {
  public:
