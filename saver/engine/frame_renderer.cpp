@@ -19,11 +19,8 @@ namespace {
 constexpr std::uint32_t kNeedsEvaluation = 0x70000000u;
 inline bool NeedsKernel(std::uint32_t cell) { return (cell & kNeedsEvaluation) != 0; }
 
-// Cells evaluated between two looks at the clock; smaller while the
-// slideshow runs, and a quarter of it in the antialiasing pass, where a cell
-// costs a whole grid of samples.
-constexpr int kBatchCells = 240;
-constexpr int kSlideshowBatchCells = 40;
+// The antialiasing pass looks at the clock after a quarter of the cells of
+// the other passes: a cell there costs a whole grid of samples.
 constexpr int kAntialiasBatchDivisor = 4;
 
 // Anchors of coarse grids of this side or more are estimates of their block
@@ -214,10 +211,10 @@ void FrameRenderer::ResetFrame() {
   host_.ProgressiveColouringRestarts();
 }
 
-void FrameRenderer::RenderTick(int sliceMs) {
-  int slice = sliceMs != 0 ? sliceMs : kDefaultSliceMs;
-  if (host_.DragInProgress()) slice = host_.PanDragInProgress() ? 20 : 2;
-  for (int k = 0; k < bandCount_; ++k) jobs_[k].sliceMs = slice;
+void FrameRenderer::RenderTick(RenderSlice slice) {
+  const int ms = slice.ms > 0 ? slice.ms : kDefaultSliceMs;
+  for (int k = 0; k < bandCount_; ++k) jobs_[k].sliceMs = ms;
+  batchCells_ = std::max(slice.batchCells, kAntialiasBatchDivisor);
 
   if (restartAt_ != 0 && clock_(1000.0) > restartAt_) {
     restartAt_ = 0;
@@ -233,7 +230,6 @@ void FrameRenderer::RenderTick(int sliceMs) {
   }
 
   SyncEvaluator();
-  slideshowRunning_ = host_.SlideshowRunning();
   void* running[kMaxBands];
   int runningCount = 0;
   for (int k = 0; k < bandCount_; ++k) {
@@ -335,7 +331,7 @@ void FrameRenderer::RenderBand(BandJob& job) {
 
   if (!pastImage && !pastBand) {
     const bool antialiasing = job.state == kBandAntialiasing;
-    int batchCells = slideshowRunning_ ? kSlideshowBatchCells : kBatchCells;
+    int batchCells = batchCells_;
     if (antialiasing) batchCells /= kAntialiasBatchDivisor;
     const std::int64_t t0 = clock_(100000.0);
     const std::int64_t budget = static_cast<std::int64_t>(job.sliceMs) * 100;

@@ -14,6 +14,7 @@
 #include "engine/point_batch.h"
 #include "engine/render_host.h"
 #include "engine/render_idle_signal.h"
+#include "engine/render_slice.h"
 #include "engine/render_settings.h"
 #include "engine/surface_shading.h"
 #include "engine/texture_settings.h"
@@ -34,7 +35,7 @@ class FrameRenderer {
   // Clock in the units asked for (ElapsedTime's signature).
   using Clock = std::int64_t (*)(double unitsPerSecond);
   static constexpr int kMaxBands = 32;
-  static constexpr int kDefaultSliceMs = 30;
+  static constexpr int kDefaultSliceMs = RenderSlice::kDefaultMs;
   // Period of the progressive refresh timer while a frame is incomplete.
   static constexpr int kRefreshTimerMs = 100;
 
@@ -54,9 +55,9 @@ class FrameRenderer {
   // What the window side does to start a frame: ResetFrame, then ask for the
   // limit check and activate the frame.
   void StartFrame();
-  // One time slice of every unfinished band, then the picture updates.
-  // sliceMs = 0 means the default slice.
-  void RenderTick(int sliceMs);
+  // One time slice of every unfinished band, then the picture updates. The
+  // caller chooses the slice (saver/app's ChooseRenderSlice).
+  void RenderTick(RenderSlice slice = {});
   // The pool job of one band: argument is the renderer, job a BandJob.
   static void RenderBandJob(void* renderer, void* job);
   void RenderBand(BandJob& job);
@@ -152,7 +153,7 @@ class FrameRenderer {
   bool limitCheckPending_ = false;
   std::int64_t restartAt_ = 0;
   int lastLowest_ = 1;
-  bool slideshowRunning_ = false;  // read once per tick for the workers
+  int batchCells_ = RenderSlice::kDefaultBatchCells;  // of the running tick
 
   Clock clock_;
   bool unlimitedSlices_ = false;

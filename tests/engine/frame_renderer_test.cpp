@@ -192,7 +192,7 @@ TEST(FrameRenderer, BandsWalkGridEightFourEveryCellThenAntialiasing) {
   for (int tick = 0; tick < 10 && h.renderer->FrameActive(); ++tick) {
     const BandJob& band = h.renderer->Band(1);
     passes += std::to_string(band.state) + ":" + std::to_string(band.gridStep) + " ";
-    h.renderer->RenderTick(0);
+    h.renderer->RenderTick();
   }
   EXPECT_EQ(passes, "0:8 0:4 0:0 1:0 ");
   EXPECT_EQ(h.renderer->LowestState(), kBandDone);
@@ -250,7 +250,7 @@ TEST(FrameRenderer, StoppedSliceResumesAtExactlyTheNextCell) {
     EXPECT_EQ(CellState(sliced.planes.iteration[next]), kStateNotComputed);
   }
   // Finish with the ticks and compare with an uninterrupted frame.
-  while (sliced.renderer->FrameActive()) sliced.renderer->RenderTick(0);
+  while (sliced.renderer->FrameActive()) sliced.renderer->RenderTick();
   whole.RenderFrame();
   const int w = whole.planes.width;
   EXPECT_TRUE(SamePlane("iteration", whole.planes.iteration, sliced.planes.iteration, w));
@@ -277,7 +277,7 @@ TEST(FrameRenderer, WithoutPlanesOrFrameNothingIsRendered) {
   FrameHarness h(30, 20, 1);
   h.renderer->SetPlanes(nullptr);
   h.renderer->StartFrame();
-  for (int i = 0; i < 3; ++i) h.renderer->RenderTick(0);
+  for (int i = 0; i < 3; ++i) h.renderer->RenderTick();
   EXPECT_TRUE(h.renderer->FrameActive());
   EXPECT_EQ(h.renderer->FrameProgress(), 0.0);
   h.renderer->SetPlanes(&h.planes);
@@ -294,6 +294,6 @@ TEST(FrameRenderer, AFrameNeverStartsAboveTheHardCap) {
   h.location.Limit = 16000000;
   h.renderer->StartFrame();
   EXPECT_EQ(h.location.Limit, 1000);
-  while (h.renderer->FrameActive()) h.renderer->RenderTick(0);
+  while (h.renderer->FrameActive()) h.renderer->RenderTick();
   EXPECT_LE(h.location.Limit, 1000);
 }

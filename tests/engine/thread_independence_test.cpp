@@ -122,7 +122,7 @@ void RenderWith(FrameHarness& h, const RenderRun& run) {
   h.renderer->SetUnlimitedSlices(false);
   h.renderer->SetClock(&ElapsedTime);
   h.renderer->StartFrame();
-  while (h.renderer->FrameActive()) h.renderer->RenderTick(1);
+  while (h.renderer->FrameActive()) h.renderer->RenderTick(RenderSlice{.ms = 1});
 }
 
 const RenderRun kRuns[] = {
