@@ -9,22 +9,15 @@
 
 #include "base/elapsed_time.h"
 #include "engine/frame_harness.h"
+#include "engine/frame_views.h"
 #include "engine/kernel_mode.h"
 #include "support/plane_compare.h"
 
 namespace {
 
-struct View {
-  const char* name;
-  double a, b, zoom;
-  int function;
-  bool julia;
-  double jre, jim;
-};
-
 // Boundaries, filaments and inside areas of every map (degree 2 to 9), and
 // Julia sets.
-const View kViews[] = {
+const TestView kViews[] = {
     {"whole set", -2.4, -1.3, 2.6, 0, false, 0.0, 0.0},
     {"seahorse valley", -0.80, 0.10, 0.08, 0, false, 0.0, 0.0},
     {"cubic", -1.3, -1.3, 2.6, 1, false, 0.0, 0.0},
@@ -51,14 +44,8 @@ const Look kLooks[] = {
 constexpr int kWidth = 96;
 constexpr int kHeight = 64;
 
-void Apply(FrameHarness& h, const View& v, const Look& look) {
-  h.location.AValue = v.a;
-  h.location.BValue = v.b;
-  h.location.Zoom = v.zoom;
-  h.location.Function = v.function;
-  h.location.Julia = v.julia;
-  h.location.xJulia = v.jre;
-  h.location.yJulia = v.jim;
+void Apply(FrameHarness& h, const TestView& v, const Look& look) {
+  ApplyView(h, v);
   h.settings.AntialiasOn = look.antialias;
   h.texture.Texture = look.texture;
   h.texture.Light3D = look.light;
@@ -143,7 +130,7 @@ class KernelModeScope {
 
 TEST(ThreadIndependence, EveryRunGivesTheOneThreadPlanes) {
   for (const Look& look : kLooks) {
-    for (const View& v : kViews) {
+    for (const TestView& v : kViews) {
       SCOPED_TRACE(testing::Message() << v.name << ", " << look.name);
       FrameHarness reference(kWidth, kHeight, 1);
       Apply(reference, v, look);
@@ -167,7 +154,7 @@ TEST(ThreadIndependence, EveryKernelModeGivesTheSamePlanesOnAnyThreadCount) {
   if (KernelModeAvailable(KernelMode::Avx2)) modes.push_back(KernelMode::Avx2);
   if (KernelModeAvailable(KernelMode::Avx512)) modes.push_back(KernelMode::Avx512);
   const Look& look = kLooks[0];
-  for (const View& v : {kViews[0], kViews[1], kViews[5], kViews[9]}) {
+  for (const TestView& v : {kViews[0], kViews[1], kViews[5], kViews[9]}) {
     SCOPED_TRACE(v.name);
     FrameHarness reference(kWidth, kHeight, 1);
     Apply(reference, v, look);
