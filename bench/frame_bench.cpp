@@ -70,7 +70,7 @@ void RenderReferenceFrame(benchmark::State& state, const ReferenceView& view, Ke
     const double cpuStart = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     renderer.StartFrame();
-    while (renderer.FrameActive()) renderer.RenderTick(0);
+    while (renderer.FrameActive()) renderer.RenderTick();
     const auto end = std::chrono::steady_clock::now();
     cpuSeconds += ProcessCpuSeconds() - cpuStart;
     frameSeconds += std::chrono::duration<double>(end - start).count();

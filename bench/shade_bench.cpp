@@ -152,7 +152,7 @@ void BM_ShadedFrame(benchmark::State& state) {
     location.Limit = view.limit;
     planes.Resize(960, 540);
     renderer.StartFrame();
-    while (renderer.FrameActive()) renderer.RenderTick(0);
+    while (renderer.FrameActive()) renderer.RenderTick();
   }
   pool.StopAll();
   state.SetLabel(std::string(view.name) + ", " + KernelModeName(ActiveKernelMode()) +

@@ -11,10 +11,9 @@ struct BandJob {
   int x = 0;         // next column to visit
   int y = 0;         // current row
   int yEnd = 0;      // last row in the direction of travel (inclusive)
-  int finished = 0;  // 1 when the walk has passed yEnd
+  int finished = 0;  // 1 when the walk has passed yEnd (it then waits for the pass to end)
   int state = kBandRefining;
   int dir = 1;          // +1 rows downwards, -1 upwards
-  int prevCount = 0;    // count of the previously visited cell, across slices
   int gridStep = 0;     // coarse grid side in the refining state; 0 = every cell
   int interiorRun = 0;  // consecutive inside cells on the current row
   int bandDir = 1;      // the band's own direction and rows, to restart a pass

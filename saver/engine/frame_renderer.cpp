@@ -6,8 +6,10 @@
 
 #include "base/elapsed_time.h"
 #include "engine/interior_fill.h"
+#include "engine/band_walk.h"
 #include "engine/limit_adaptation.h"
 #include "engine/point_evaluation.h"
+#include "engine/settle_interior.h"
 #include "engine/supersample.h"
 
 namespace {
@@ -15,9 +17,15 @@ namespace {
 // Bits 28-30 of an iteration cell: not computed (0xFF), an estimate (0x10,
 // 0x20) or stale (0x40). Such cells are evaluated in every pass.
 constexpr std::uint32_t kNeedsEvaluation = 0x70000000u;
+inline bool NeedsKernel(std::uint32_t cell) { return (cell & kNeedsEvaluation) != 0; }
 
-constexpr int kBatchCells = 240;
-constexpr int kSlideshowBatchCells = 40;
+// The antialiasing pass looks at the clock after a quarter of the cells of
+// the other passes: a cell there costs a whole grid of samples.
+constexpr int kAntialiasBatchDivisor = 4;
+
+// Anchors of coarse grids of this side or more are estimates of their block
+// (0x20), like the cells they stand for.
+constexpr int kCoarseAnchorSide = 4;
 
 inline Complex2 Divided(Complex2 step, int n) { return {step.re / n, step.im / n}; }
 
@@ -28,35 +36,77 @@ inline int ExpectedIterations(std::uint32_t cell, int limit) {
   return CellCount(cell) == 0 ? limit : static_cast<int>(CellCount(cell));
 }
 
+inline std::uint32_t StoredCount(int count, int limit) {
+  return count >= limit ? 0u : static_cast<std::uint32_t>(count);
+}
+
 }  // namespace
 
 // Per-band buffers, reused from slice to slice.
 //
 // The walk visits cells one by one exactly as a plain loop would, but the
-// kernel work for the cells ahead on the current row is done in one batch:
-// the cells that need evaluation are collected up to the end of the current
-// batch of cells and evaluated together; each visit then takes its cell's
-// result if the cell still needs it, and evaluates it alone otherwise (its
-// state changed after the look-ahead). Results are those of EvaluatePoint for
-// that cell, so the planes are the same as with one evaluation per visit.
+// kernel work for the cells ahead on the current row is done in batches. In
+// the refining passes the cells that need evaluation are collected up to the
+// end of the current batch of cells and evaluated together; each visit then
+// takes its cell's result if the cell still needs it, and evaluates it alone
+// otherwise (its state changed after the look-ahead). In the antialiasing pass
+// the plan of a cell never changes, so the supersampled cells ahead are
+// evaluated together, one batch per level. Results are those of EvaluatePoint
+// and SupersamplePixel for that cell, so the planes are the same as with one
+// evaluation per visit.
 struct FrameRenderer::BandScratch {
   PointBatch ahead;         // kernel results for cells ahead on the row
   std::vector<int> aheadX;  // their columns, increasing
   int aheadNext = 0;
-  PointBatch aheadSamples;  // uniform supersampling ahead (textured AA pass)
+  PointBatch work;                 // interior boxes, single cells
+  std::vector<std::size_t> edges;  // filled cells to evaluate when the pass ends
+  // Antialiasing: the plan of the current row and the supersampled cells
+  // ahead on it.
+  int plannedRow = -1;
+  std::vector<std::uint8_t> levels;
+  std::vector<std::uint8_t> fires;
+  PointBatch grids;
   std::vector<int> sampleX;
   std::vector<SupersampledPixel> samples;
   int sampleNext = 0;
-  PointBatch work;  // interior boxes and edge supersampling
 
   void Forget() {
     ahead.Clear();
     aheadX.clear();
     aheadNext = 0;
-    aheadSamples.Clear();
+    plannedRow = -1;
     sampleX.clear();
     samples.clear();
     sampleNext = 0;
+  }
+};
+
+// Where one RenderBand call stands in its band, and what stays fixed for the
+// call.
+struct FrameRenderer::BandWalk {
+  const FrameView& view;
+  PixelBuffers& planes;
+  BandScratch& scratch;
+  int W, H;
+  int n;  // grid side: the block one visit stands for (1 = every cell)
+  bool coarse;
+  int gx, gy;
+  int dir, yEnd;
+  Complex2 colN, rowN;  // neighbour distances for shading at this grid
+  int x, y;
+  int interiorRun;
+  bool finished = false;
+
+  // To the next cell of the walk: along the row, then to the next row.
+  void Advance() {
+    x = NextColumn(x, n, coarse, gx);
+    if (x < W) return;
+    x = 0;
+    interiorRun = 0;
+    scratch.Forget();
+    const NextRowResult next = NextRow(y, dir, n, coarse, gy, yEnd, H);
+    y = next.y;
+    finished = next.finished;
   }
 };
 
@@ -126,9 +176,9 @@ void FrameRenderer::ResetFrame() {
     job.finished = 0;
     job.state = kBandRefining;
     job.x = 0;
-    job.prevCount = 0;
   }
   shading_.statistics.ResetFrame();
+  antialiasPlan_.Forget();
   SyncEvaluator();  // the new frame's location and texture settings
 
   const int H = planes_ != nullptr ? planes_->height : 0;
@@ -147,12 +197,7 @@ void FrameRenderer::ResetFrame() {
     BandJob& upper = jobs_[chosen];
     const int lo = std::min(upper.y, upper.yEnd);
     const int hi = std::max(upper.y, upper.yEnd);
-    int mid = (upper.y + upper.yEnd) / 2;
-    const int b = std::max(blockSize_, 1);
-    if (b > 1) {
-      const int m = ((mid + b + 1) / b) * b;
-      if (lo < m && m < hi && hi - lo > b) mid = m;
-    }
+    const int mid = SplitRow(upper.y, upper.yEnd, blockSize_);
     upper.y = upper.bandStart = mid - 1;
     upper.yEnd = upper.bandEnd = lo;
     upper.dir = upper.bandDir = -1;
@@ -166,10 +211,10 @@ void FrameRenderer::ResetFrame() {
   host_.ProgressiveColouringRestarts();
 }
 
-void FrameRenderer::RenderTick(int sliceMs) {
-  int slice = sliceMs != 0 ? sliceMs : kDefaultSliceMs;
-  if (host_.DragInProgress()) slice = host_.PanDragInProgress() ? 20 : 2;
-  for (int k = 0; k < bandCount_; ++k) jobs_[k].sliceMs = slice;
+void FrameRenderer::RenderTick(RenderSlice slice) {
+  const int ms = slice.ms > 0 ? slice.ms : kDefaultSliceMs;
+  for (int k = 0; k < bandCount_; ++k) jobs_[k].sliceMs = ms;
+  batchCells_ = std::max(slice.batchCells, kAntialiasBatchDivisor);
 
   if (restartAt_ != 0 && clock_(1000.0) > restartAt_) {
     restartAt_ = 0;
@@ -185,11 +230,11 @@ void FrameRenderer::RenderTick(int sliceMs) {
   }
 
   SyncEvaluator();
-  slideshowRunning_ = host_.SlideshowRunning();
   void* running[kMaxBands];
   int runningCount = 0;
   for (int k = 0; k < bandCount_; ++k) {
-    if (jobs_[k].state == kBandRefining || jobs_[k].state == kBandAntialiasing)
+    const BandJob& job = jobs_[k];
+    if ((job.state == kBandRefining || job.state == kBandAntialiasing) && !job.finished)
       running[runningCount++] = &jobs_[k];
   }
   idle_.Reset();
@@ -198,11 +243,12 @@ void FrameRenderer::RenderTick(int sliceMs) {
   } else if (runningCount > 1) {
     pool_.RunJobs(&FrameRenderer::RenderBandJob, this, runningCount, running);
   }
-  idle_.Set();
-
   for (int k = 0; k < bandCount_; ++k) {
     if (jobs_[k].finished) RebalanceBand(jobs_[k]);
   }
+  // Still inside the slice: the pass change may settle and copy the planes.
+  StartNextPassWhenAllFinished();
+  idle_.Set();
 
   int lowest = kBandDone;
   for (int k = 0; k < bandCount_; ++k) lowest = std::min(lowest, jobs_[k].state);
@@ -231,7 +277,7 @@ void FrameRenderer::RenderTick(int sliceMs) {
   }
 
   if (lowest != kBandDone) {
-    if (!host_.PictureChangeInProgress()) host_.ArmRefreshTimer(100);
+    if (!host_.PictureChangeInProgress()) host_.ArmRefreshTimer(kRefreshTimerMs);
     return;
   }
   frameActive_ = false;
@@ -252,373 +298,344 @@ void FrameRenderer::RenderBandJob(void* renderer, void* job) {
 
 void FrameRenderer::RenderBand(BandJob& job) {
   if (!frameActive_ || planes_ == nullptr || planes_->Empty()) return;
-  PixelBuffers& planes = *planes_;
-  const int W = planes.width;
-  const int H = planes.height;
   const FrameView view = CurrentView();
   stop_.store(false, std::memory_order_relaxed);
+  if (job.finished) return;  // waits for the other bands to end the pass
   BandScratch& scratch = ScratchFor(job);
   scratch.Forget();
 
-  int x = job.x;
-  int y = job.y;
-  int prevCount = job.prevCount;
-  int interiorRun = job.interiorRun;
-  const int dir = job.dir;
-  const int yEnd = job.yEnd;
+  const bool coarse = job.state == kBandRefining && job.gridStep > 0;
+  const int n = coarse ? job.gridStep : 1;
+  BandWalk walk{view,
+                *planes_,
+                scratch,
+                planes_->width,
+                planes_->height,
+                n,
+                coarse,
+                origin_.gx,
+                origin_.gy,
+                job.dir,
+                job.yEnd,
+                Divided(view.steps.column, n),
+                Divided(view.steps.row, n),
+                job.x,
+                job.y,
+                job.interiorRun};
+  // A coarse pass starts, or a band takes over half of another, on a row of
+  // its own; the walk moves to the grid row whose block covers it.
+  if (coarse && walk.x == 0) walk.y = FirstGridRow(walk.y, walk.dir, n, walk.gy);
+  const bool pastImage = (walk.dir > 0 && walk.y >= walk.H) || (walk.dir < 0 && walk.y < 0);
+  const bool pastBand =
+      (walk.dir > 0 && walk.y > walk.yEnd) || (walk.dir < 0 && walk.y < walk.yEnd);
 
-  if (!((dir > 0 && y >= H) || (dir < 0 && y < 0))) {
-    const bool coarse = job.state == kBandRefining && job.gridStep > 0;
-    const int n = coarse ? job.gridStep : 1;
+  if (!pastImage && !pastBand) {
     const bool antialiasing = job.state == kBandAntialiasing;
-    const bool aa = settings_.AntialiasOn && antialiasing;
-    const bool fillInterior = !antialiasing && n == 1;
-    const Complex2 colN = Divided(view.steps.column, n);
-    const Complex2 rowN = Divided(view.steps.row, n);
-    const int limit = view.limit;
-    const int gx = origin_.gx;
-    const int gy = origin_.gy;
-    const int aaLevel = settings_.AntialiasLevel;
-    const int textureLevel =
-        texture_.Texture ? static_cast<int>(5.0 - (aaLevel + 2) / 6.4 + 0.1) : 0;
-    int batchCells = slideshowRunning_ ? kSlideshowBatchCells : kBatchCells;
-    if (antialiasing) batchCells /= 4;
+    int batchCells = batchCells_;
+    if (antialiasing) batchCells /= kAntialiasBatchDivisor;
     const std::int64_t t0 = clock_(100000.0);
     const std::int64_t budget = static_cast<std::int64_t>(job.sliceMs) * 100;
-
-    // Next column of the walk on this row (coarse grids follow the origin).
-    auto nextX = [&](int cx) {
-      cx += n;
-      if (coarse && (cx + n - gx) % n != 0) {
-        cx = ((gx + cx) / n - 1) * n + gx;
-        if (cx < 0) cx += n;
-      }
-      return cx;
-    };
-    auto needsKernel = [&](std::uint32_t cell) { return (cell & kNeedsEvaluation) != 0; };
-
-    // Collects the cells from column `from` to the row's end (at most
-    // `cells` of them) that need the kernel in this pass, and evaluates them.
-    auto lookAhead = [&](int from, int cells) {
-      scratch.ahead.Clear();
-      scratch.aheadX.clear();
-      scratch.aheadNext = 0;
-      for (int cx = from; cx < W && static_cast<int>(scratch.aheadX.size()) < cells;
-           cx = nextX(cx)) {
-        const std::uint32_t cell = LoadCell(planes.iteration[planes.Index(cx, y)]);
-        if (!needsKernel(cell)) continue;
-        scratch.aheadX.push_back(cx);
-        scratch.ahead.Add(view.Point(cx, y), ExpectedIterations(cell, limit));
-      }
-      scratch.ahead.Evaluate(view, limit, colN, rowN);
-    };
-    // The same for the uniform supersampling of textured pictures. Cells
-    // that will probably take the edge supersampling instead (their exact
-    // count differs from their left neighbour's by the antialiasing level)
-    // are left out; if the guess is wrong, the cell is sampled on its own.
-    auto lookAheadSamples = [&](int from, int cells) {
-      scratch.aheadSamples.Clear();
-      scratch.sampleX.clear();
-      scratch.samples.clear();
-      scratch.sampleNext = 0;
-      int left = -1;  // exact count of the cell before cx, -1 when unknown
-      for (int cx = from; cx < W && static_cast<int>(scratch.sampleX.size()) < cells; ++cx) {
-        const std::uint32_t cell = LoadCell(planes.iteration[planes.Index(cx, y)]);
-        const bool exact = CellState(cell) == kStateExact;
-        const int count = CellCount(cell) == 0 ? limit : static_cast<int>(CellCount(cell));
-        const int before = left;
-        left = exact ? count : -1;
-        if (!needsKernel(cell) && !exact) continue;
-        if (cx != from && exact && before >= 0 && std::abs(before - count) >= aaLevel) continue;
-        scratch.sampleX.push_back(cx);
-        AddSupersampleGrid(scratch.aheadSamples, textureLevel, view.Point(cx, y), view.steps.column,
-                           view.steps.row, ExpectedIterations(cell, limit));
-      }
-      const SubSampleSteps sub = SupersampleSteps(textureLevel, view.steps.column, view.steps.row);
-      scratch.aheadSamples.Evaluate(view, limit, sub.column, sub.row);
-      const int per = textureLevel * textureLevel;
-      for (std::size_t i = 0; i < scratch.sampleX.size(); ++i) {
-        scratch.samples.push_back(
-            ReduceSupersample(view, scratch.aheadSamples, static_cast<int>(i) * per, textureLevel));
-      }
-    };
-
-    bool leave = false;
-    while (!leave) {
-      if (stop_.load(std::memory_order_relaxed)) break;
+    while (!walk.finished && !stop_.load(std::memory_order_relaxed)) {
       if (!unlimitedSlices_ && clock_(100000.0) > t0 + budget) {
         stop_.store(true, std::memory_order_relaxed);
         break;
       }
-      int units = batchCells;
-      while (units > 0) {
-        if (stop_.load(std::memory_order_relaxed)) {
-          leave = true;
-          break;
-        }
-        const std::size_t index = planes.Index(x, y);
-        // A cell that is already known is read whole: its planes feed this
-        // cell's own write and the coarse spread.
-        CellResult whole{LoadCell(planes.iteration[index]), 0.0f, 0.0f};
-        if (!needsKernel(whole.cell)) whole = LoadResult(planes, x, y);
-        const std::uint32_t cell = whole.cell;
-        const std::uint8_t state = CellState(cell);
-        std::uint32_t stored;
-        float frac;
-        float shade;
-        if (needsKernel(cell) || (aa && state == kStateExact)) {
-          int count;
-          if (aa && state == kStateExact) {
-            count = CellCount(cell) == 0 ? limit : static_cast<int>(CellCount(cell));
-            frac = whole.frac;
-            shade = whole.shade;
-          } else {
-            int& next = scratch.aheadNext;
-            const int known = static_cast<int>(scratch.aheadX.size());
-            while (next < known && scratch.aheadX[next] < x) ++next;
-            if (next >= known || scratch.aheadX[next] != x) lookAhead(x, units);
-            count = scratch.ahead.Count(next);
-            frac = scratch.ahead.Frac(next);
-            shade = scratch.ahead.Shade(next);
-            ++next;
-          }
-          --units;
-
-          std::uint8_t newState = kStateExact;
-          bool coverageWritten = false;
-          std::uint8_t coverage = 255;
-          if (aa) {
-            newState = kStateChecked;
-            const int difference = std::abs(prevCount - count);
-            int level = 0;
-            if (difference >= aaLevel) {
-              level = static_cast<int>(std::log(static_cast<double>(difference)) /
-                                           std::log(static_cast<double>(aaLevel)) +
-                                       2.1);
-              // The neighbours that are not final yet, then the cell itself,
-              // all at this level in one batch.
-              struct Neighbour {
-                int x, y;
-              } around[5];
-              int count5 = 0;
-              auto consider = [&](int nx, int ny) {
-                if (CellState(LoadCell(planes.iteration[planes.Index(nx, ny)])) != kStateFinal)
-                  around[count5++] = {nx, ny};
-              };
-              if (y > 0 && x > 0) consider(x - 1, y - 1);
-              if (y > 0) consider(x, y - 1);
-              if (x > 0) consider(x - 1, y);
-              if (x > 0 && y < H - 1) consider(x - 1, y + 1);
-              if (y < H - 1) consider(x, y + 1);
-              PointBatch& batch = scratch.work;
-              batch.Clear();
-              for (int i = 0; i < count5; ++i) {
-                const std::uint32_t near =
-                    LoadCell(planes.iteration[planes.Index(around[i].x, around[i].y)]);
-                AddSupersampleGrid(batch, level, view.Point(around[i].x, around[i].y),
-                                   view.steps.column, view.steps.row,
-                                   ExpectedIterations(near, limit));
-              }
-              AddSupersampleGrid(batch, level, view.Point(x, y), view.steps.column, view.steps.row,
-                                 count);
-              const SubSampleSteps sub = SupersampleSteps(level, view.steps.column, view.steps.row);
-              batch.Evaluate(view, limit, sub.column, sub.row);
-              const int per = level * level;
-              for (int i = 0; i < count5; ++i) {
-                const SupersampledPixel p = ReduceSupersample(view, batch, i * per, level);
-                const std::uint32_t c = p.count >= limit ? 0u : static_cast<std::uint32_t>(p.count);
-                StoreResult(planes, around[i].x, around[i].y, PackCell(c, kStateFinal), p.frac,
-                            p.shade, p.coverage);
-              }
-              const SupersampledPixel self = ReduceSupersample(view, batch, count5 * per, level);
-              count = self.count;
-              frac = self.frac;
-              shade = self.shade;
-              coverage = self.coverage;
-              coverageWritten = true;
-              newState = kStateFinal;
-            } else if (textureLevel > 1) {
-              int& next = scratch.sampleNext;
-              const int known = static_cast<int>(scratch.sampleX.size());
-              while (next < known && scratch.sampleX[next] < x) ++next;
-              SupersampledPixel self;
-              if (next < known && scratch.sampleX[next] == x) {
-                self = scratch.samples[next++];
-              } else if (next < known) {
-                // Not sampled ahead, but later cells are: this one alone.
-                PointBatch& batch = scratch.work;
-                batch.Clear();
-                AddSupersampleGrid(batch, textureLevel, view.Point(x, y), view.steps.column,
-                                   view.steps.row);
-                const SubSampleSteps sub =
-                    SupersampleSteps(textureLevel, view.steps.column, view.steps.row);
-                batch.Evaluate(view, limit, sub.column, sub.row);
-                self = ReduceSupersample(view, batch, 0, textureLevel);
-              } else {
-                lookAheadSamples(x, units + 1);
-                self = scratch.samples[next++];
-              }
-              count = self.count;
-              frac = self.frac;
-              shade = self.shade;
-              coverage = self.coverage;
-              coverageWritten = true;
-              newState = kStateFinal;
-            }
-          }
-
-          prevCount = count;
-          if (count >= limit) {
-            stored = 0;
-            ++interiorRun;
-          } else {
-            stored = static_cast<std::uint32_t>(count);
-            interiorRun = 0;
-          }
-          if (n >= 4) newState = kStateCoarseEstimate;
-          if (coverageWritten) {
-            StoreResult(planes, x, y, PackCell(stored, newState), frac, shade, coverage);
-          } else {
-            StoreResult(planes, x, y, PackCell(stored, newState), frac, shade);
-          }
-        } else {
-          stored = CellCount(cell);
-          frac = whole.frac;
-          shade = whole.shade;
-          if (stored == 0) {
-            prevCount = limit;
-            ++interiorRun;
-          } else {
-            prevCount = static_cast<int>(stored);
-            interiorRun = 0;
-          }
-        }
-
-        if (fillInterior && interiorRun >= kInteriorBoxSide) {
-          const bool filled = FillInteriorBox(view, scratch.work, x - (kInteriorBoxSide - 1), y,
-                                              dir, kInteriorBoxSide);
-          interiorRun = filled ? 1 : kInteriorBoxSide - 1;
-        }
-
-        if (coarse) {
-          // Spread the anchor over its block (the anchor itself excluded).
-          const int xe = std::min(x + n, W);
-          const int ye = std::min(y + n, H);
-          const bool overwriteOthers = stored != CellCount(cell) && (state & kStateStale) == 0;
-          const std::uint8_t blockState = n <= 4 ? kStateFineEstimate : kStateCoarseEstimate;
-          const std::uint32_t value = PackCell(stored, blockState);
-          for (int by = y; by < ye; ++by) {
-            // The state check and the write are one step under the row's
-            // lock, so an exact result another band stores meanwhile is
-            // never replaced by this estimate.
-            const RowLock hold(by);
-            for (int bx = x; bx < xe; ++bx) {
-              if (bx == x && by == y) continue;
-              const std::size_t at = planes.Index(bx, by);
-              const std::uint8_t s = CellState(LoadCell(planes.iteration[at]));
-              const bool take = n <= 4 ? (s == kStateNotComputed || s == kStateCoarseEstimate)
-                                       : (s == kStateNotComputed || overwriteOthers);
-              if (take) StorePlanes(planes, at, value, frac, shade);
-            }
-          }
-        }
-
-        // Advance along the row, then to the next row of the walk.
-        x = nextX(x);
-        if (x >= W) {
-          x = 0;
-          interiorRun = 0;
-          scratch.Forget();
-          if (dir > 0) {
-            y += n;
-            if (coarse && (y + n - gy) % n != 0) {
-              y = ((gy + y) / n - 1) * n + gy;
-              if (y < 0) y = 0;
-            }
-            if (y > yEnd) {
-              leave = true;
-              break;
-            }
-            if (y > H - 1) y = H - 1;
-          } else {
-            y -= n;
-            if (coarse && (y + n - gy) % n != 0 && y > -n) {
-              y = ((y + (gy + n) % n) / n + 1) * n + gy;
-              if (y < 0) y = 0;
-            }
-            if (y < yEnd) {
-              leave = true;
-              break;
-            }
-            while (y > H - 1) y -= n;
-          }
-        }
+      if (antialiasing) {
+        AntialiasCells(walk, batchCells);
+      } else {
+        RefineCells(walk, batchCells);
       }
     }
   }
 
-  if ((dir > 0 && y > yEnd) || (dir < 0 && y < yEnd)) job.finished = 1;
-  job.x = x;
-  job.y = y;
-  job.prevCount = prevCount;
-  job.interiorRun = interiorRun;
+  if ((walk.dir > 0 && walk.y > walk.yEnd) || (walk.dir < 0 && walk.y < walk.yEnd))
+    job.finished = 1;
+  job.x = walk.x;
+  job.y = walk.y;
+  job.interiorRun = walk.interiorRun;
+}
+
+// Collects the cells from column `from` to the row's end (at most `cells` of
+// them) that need the kernel in this pass, and evaluates them.
+void FrameRenderer::LookAhead(BandWalk& walk, int from, int cells) {
+  BandScratch& scratch = walk.scratch;
+  const int limit = walk.view.limit;
+  scratch.ahead.Clear();
+  scratch.aheadX.clear();
+  scratch.aheadNext = 0;
+  for (int cx = from; cx < walk.W && static_cast<int>(scratch.aheadX.size()) < cells;
+       cx = NextColumn(cx, walk.n, walk.coarse, walk.gx)) {
+    const std::uint32_t cell = LoadCell(walk.planes.iteration[walk.planes.Index(cx, walk.y)]);
+    if (!NeedsKernel(cell)) continue;
+    scratch.aheadX.push_back(cx);
+    scratch.ahead.Add(walk.view.Point(cx, walk.y), ExpectedIterations(cell, limit));
+  }
+  scratch.ahead.Evaluate(walk.view, limit, walk.colN, walk.rowN);
+}
+
+// The kernel result of the walk's current cell, from the look-ahead batch.
+FrameRenderer::Evaluated FrameRenderer::EvaluateCurrent(BandWalk& walk, int units) {
+  BandScratch& scratch = walk.scratch;
+  int& next = scratch.aheadNext;
+  const int known = static_cast<int>(scratch.aheadX.size());
+  while (next < known && scratch.aheadX[next] < walk.x) ++next;
+  if (next >= known || scratch.aheadX[next] != walk.x) LookAhead(walk, walk.x, units);
+  const Evaluated result{scratch.ahead.Count(next), scratch.ahead.Frac(next),
+                         scratch.ahead.Shade(next)};
+  ++next;
+  return result;
+}
+
+// The coarse grids and the every-cell pass: evaluates the cells that need it
+// until `units` have been evaluated, the stop flag is set or the band ends.
+void FrameRenderer::RefineCells(BandWalk& walk, int units) {
+  PixelBuffers& planes = walk.planes;
+  const int limit = walk.view.limit;
+  const bool fillInterior = walk.n == 1;
+  while (units > 0 && !walk.finished) {
+    if (stop_.load(std::memory_order_relaxed)) return;
+    const int x = walk.x;
+    const int y = walk.y;
+    // A cell that is already known is read whole: its planes feed this
+    // cell's own write and the coarse spread.
+    CellResult known{LoadCell(planes.iteration[planes.Index(x, y)]), 0.0f, 0.0f};
+    if (!NeedsKernel(known.cell)) known = LoadResult(planes, x, y);
+    const std::uint32_t cell = known.cell;
+    std::uint32_t stored = CellCount(cell);
+    float frac = known.frac;
+    float shade = known.shade;
+    if (NeedsKernel(cell)) {
+      const Evaluated fresh = EvaluateCurrent(walk, units);
+      --units;
+      stored = StoredCount(fresh.count, limit);
+      frac = fresh.frac;
+      shade = fresh.shade;
+      const std::uint8_t state = walk.n >= kCoarseAnchorSide ? kStateCoarseEstimate : kStateExact;
+      StoreResult(planes, x, y, PackCell(stored, state), frac, shade);
+    }
+    walk.interiorRun = stored == 0 ? walk.interiorRun + 1 : 0;
+
+    if (fillInterior && walk.interiorRun >= kInteriorBoxSide) {
+      const bool filled = FillInteriorBox(walk.view, walk.scratch.work, x - (kInteriorBoxSide - 1),
+                                          y, walk.dir, kInteriorBoxSide, walk.yEnd);
+      walk.interiorRun = filled ? 1 : kInteriorBoxSide - 1;
+    }
+    if (walk.coarse) SpreadAnchor(walk, cell, stored, frac, shade);
+    walk.Advance();
+  }
+}
+
+// Coarse passes: copies the anchor's values over its block (the anchor
+// itself excluded), whatever the band direction. `before` is what the anchor
+// cell held before this visit.
+void FrameRenderer::SpreadAnchor(BandWalk& walk, std::uint32_t before, std::uint32_t stored,
+                                 float frac, float shade) {
+  PixelBuffers& planes = walk.planes;
+  const int n = walk.n;
+  const int xe = std::min(walk.x + n, walk.W);
+  const int ye = std::min(walk.y + n, walk.H);
+  // Small blocks replace only what is unknown or a coarser estimate. Large
+  // ones also replace other values when the anchor's count has moved (the
+  // view changed under them), unless the anchor was only stale.
+  const bool small = n <= kCoarseAnchorSide;
+  const bool overwriteOthers =
+      stored != CellCount(before) && (CellState(before) & kStateStale) == 0;
+  const std::uint32_t value = PackCell(stored, small ? kStateFineEstimate : kStateCoarseEstimate);
+  for (int by = walk.y; by < ye; ++by) {
+    for (int bx = walk.x; bx < xe; ++bx) {
+      if (bx == walk.x && by == walk.y) continue;
+      const std::size_t at = planes.Index(bx, by);
+      const std::uint8_t s = CellState(LoadCell(planes.iteration[at]));
+      const bool take = small ? (s == kStateNotComputed || s == kStateCoarseEstimate)
+                              : (s == kStateNotComputed || overwriteOthers);
+      if (take) StorePlanes(planes, at, value, frac, shade);
+    }
+  }
+}
+
+// Supersamples the cells of the current row from column `from` on whose plan
+// asks for it, at most `cells` of them, in one batch per level.
+void FrameRenderer::LookAheadSamples(BandWalk& walk, int from, int cells) {
+  BandScratch& scratch = walk.scratch;
+  const FrameView& view = walk.view;
+  scratch.sampleX.clear();
+  scratch.sampleNext = 0;
+  for (int cx = from; cx < walk.W && static_cast<int>(scratch.sampleX.size()) < cells; ++cx) {
+    if (scratch.levels[static_cast<std::size_t>(cx)] > 0) scratch.sampleX.push_back(cx);
+  }
+  scratch.samples.assign(scratch.sampleX.size(), SupersampledPixel{});
+  // One batch per level: the sub-sample steps belong to the level.
+  std::uint32_t doneLevels[8] = {};  // levels 0..255 as bits
+  for (std::size_t i = 0; i < scratch.sampleX.size(); ++i) {
+    const int level = scratch.levels[static_cast<std::size_t>(scratch.sampleX[i])];
+    if ((doneLevels[level / 32] >> (level % 32) & 1u) != 0) continue;
+    doneLevels[level / 32] |= 1u << (level % 32);
+    PointBatch& batch = scratch.grids;
+    batch.Clear();
+    for (std::size_t j = i; j < scratch.sampleX.size(); ++j) {
+      const int cx = scratch.sampleX[j];
+      if (scratch.levels[static_cast<std::size_t>(cx)] != level) continue;
+      const std::uint32_t cell = LoadCell(walk.planes.iteration[walk.planes.Index(cx, walk.y)]);
+      AddSupersampleGrid(batch, level, view.Point(cx, walk.y), view.steps.column, view.steps.row,
+                         ExpectedIterations(cell, view.limit));
+    }
+    const SubSampleSteps sub = SupersampleSteps(level, view.steps.column, view.steps.row);
+    batch.Evaluate(view, view.limit, sub.column, sub.row);
+    int first = 0;
+    const int per = level * level;
+    for (std::size_t j = i; j < scratch.sampleX.size(); ++j) {
+      if (scratch.levels[static_cast<std::size_t>(scratch.sampleX[j])] != level) continue;
+      scratch.samples[j] = ReduceSupersample(view, batch, first, level);
+      first += per;
+    }
+  }
+}
+
+// The antialiasing pass: carries out the plan of each cell (see
+// antialias_plan.h) until `units` cells that were still to be checked have
+// been done, the stop flag is set or the band ends. Each band writes only
+// the cells it walks.
+void FrameRenderer::AntialiasCells(BandWalk& walk, int units) {
+  PixelBuffers& planes = walk.planes;
+  BandScratch& scratch = walk.scratch;
+  const int limit = walk.view.limit;
+  const bool planned = settings_.AntialiasOn && antialiasPlan_.Covers(planes);
+  const int uniformLevel = texture_.Texture ? UniformSupersampleLevel(settings_.AntialiasLevel) : 0;
+  while (units > 0 && !walk.finished) {
+    if (stop_.load(std::memory_order_relaxed)) return;
+    const int x = walk.x;
+    const int y = walk.y;
+    if (planned && scratch.plannedRow != y) {
+      antialiasPlan_.PlanRow(y, limit, settings_.AntialiasLevel, uniformLevel, scratch.levels,
+                             scratch.fires);
+      scratch.plannedRow = y;
+      scratch.sampleX.clear();
+      scratch.sampleNext = 0;
+    }
+    const std::size_t index = planes.Index(x, y);
+    const std::uint32_t cell = LoadCell(planes.iteration[index]);
+    const int level = planned ? scratch.levels[static_cast<std::size_t>(x)] : 0;
+    if (level > 0) {
+      int& next = scratch.sampleNext;
+      const int known = static_cast<int>(scratch.sampleX.size());
+      while (next < known && scratch.sampleX[next] < x) ++next;
+      if (next >= known || scratch.sampleX[next] != x) LookAheadSamples(walk, x, units);
+      const SupersampledPixel& p = scratch.samples[static_cast<std::size_t>(next++)];
+      StoreResult(planes, x, y, PackCell(StoredCount(p.count, limit), kStateFinal), p.frac, p.shade,
+                  p.coverage);
+      --units;
+    } else if (NeedsKernel(cell)) {
+      // Changed under the pass (a limit or view change without a new frame):
+      // evaluated as the every-cell pass would, and taken as checked.
+      const Evaluated fresh = EvaluateCurrent(walk, units);
+      StoreResult(planes, x, y, PackCell(StoredCount(fresh.count, limit), kStateChecked),
+                  fresh.frac, fresh.shade);
+      --units;
+    } else if (CellState(cell) == kStateExact) {
+      StoreCell(planes.iteration[index], PackCell(CellCount(cell), kStateChecked));
+      --units;
+    }
+    walk.Advance();
+  }
 }
 
 void FrameRenderer::RebalanceBand(BandJob& job) {
-  if (job.finished) {
-    BandJob* donor = nullptr;
-    for (int k = 0; k < bandCount_; ++k) {
-      BandJob& other = jobs_[k];
-      if (&other == &job || other.finished || other.gridStep != job.gridStep ||
-          other.state != job.state || std::abs(other.y - other.yEnd) < 2)
-        continue;
-      if (donor == nullptr || std::abs(other.y - other.yEnd) > std::abs(donor->y - donor->yEnd))
-        donor = &other;
-    }
-    if (donor != nullptr) {
-      const int lo = std::min(donor->y, donor->yEnd);
-      const int hi = std::max(donor->y, donor->yEnd);
-      int mid = (donor->y + donor->yEnd) / 2;
-      const int s = donor->gridStep;
-      if (s > 1) {
-        const int m = ((mid + s + 1) / s) * s;
-        if (lo < m && m < hi && hi - lo > s) mid = m;
-      }
-      job.yEnd = donor->yEnd;
-      job.dir = donor->dir;
-      job.y = mid + job.dir;
-      job.x = 0;
-      job.interiorRun = 0;
-      job.finished = 0;
-      donor->yEnd = mid;
-      return;
-    }
+  if (!job.finished) return;
+  BandJob* donor = nullptr;
+  for (int k = 0; k < bandCount_; ++k) {
+    BandJob& other = jobs_[k];
+    if (&other == &job || other.finished || other.gridStep != job.gridStep ||
+        other.state != job.state || std::abs(other.y - other.yEnd) < 2)
+      continue;
+    if (donor == nullptr || std::abs(other.y - other.yEnd) > std::abs(donor->y - donor->yEnd))
+      donor = &other;
   }
+  // Without a donor the band waits, finished, until every band has ended
+  // the pass (StartNextPassWhenAllFinished).
+  if (donor == nullptr) return;
+  const int mid = SplitRow(donor->y, donor->yEnd, donor->gridStep);
+  job.yEnd = donor->yEnd;
+  job.dir = donor->dir;
+  job.y = mid + job.dir;
+  job.x = 0;
+  job.interiorRun = 0;
+  job.finished = 0;
+  donor->yEnd = mid;
+}
 
+// Passes start together: no band begins a pass before every band has ended
+// the one before. So the limit check after the first coarse grid sees that
+// grid alone, and the antialiasing pass starts from finished planes.
+void FrameRenderer::StartNextPassWhenAllFinished() {
+  for (int k = 0; k < bandCount_; ++k) {
+    const BandJob& job = jobs_[k];
+    if (job.state != kBandDone && !job.finished) return;
+  }
+  bool everyCellPassEnds = false;
+  for (int k = 0; k < bandCount_; ++k) {
+    everyCellPassEnds =
+        everyCellPassEnds || (jobs_[k].state == kBandRefining && jobs_[k].gridStep == 0);
+  }
+  if (everyCellPassEnds) SettleInterior();
+  bool antialiasing = false;
+  for (int k = 0; k < bandCount_; ++k) {
+    BandJob& job = jobs_[k];
+    if (job.state == kBandDone) continue;
+    StartNextPass(job);
+    antialiasing = antialiasing || job.state == kBandAntialiasing;
+  }
+  if (antialiasing && planes_ != nullptr && !planes_->Empty()) antialiasPlan_.Take(*planes_);
+}
+
+// Settles the interior (settle_interior.h) on the pool, one share of rows
+// per band.
+void FrameRenderer::SettleInterior() {
+  if (planes_ == nullptr || planes_->Empty()) return;
+  struct Rows {
+    PixelBuffers* planes;
+    int first, last;
+    std::vector<std::size_t>* edges;
+  };
+  Rows rows[kMaxBands];
+  void* jobs[kMaxBands];
+  const int H = planes_->height;
+  const int shares = std::min(bandCount_, H);
+  for (int k = 0; k < shares; ++k) {
+    std::vector<std::size_t>& edges = scratch_[static_cast<std::size_t>(k)].edges;
+    edges.clear();
+    rows[k] = {planes_, H * k / shares, H * (k + 1) / shares - 1, &edges};
+    jobs[k] = &rows[k];
+  }
+  pool_.RunJobs(
+      [](void*, void* job) {
+        const Rows& r = *static_cast<Rows*>(job);
+        SettleInteriorRows(*r.planes, r.first, r.last, *r.edges);
+      },
+      nullptr, shares, jobs);
+  // Rare: filled cells beside escaping ones, evaluated here in row order.
+  std::vector<std::size_t>& all = scratch_[0].edges;
+  for (int k = 1; k < shares; ++k) {
+    const std::vector<std::size_t>& more = scratch_[static_cast<std::size_t>(k)].edges;
+    all.insert(all.end(), more.begin(), more.end());
+  }
+  if (!all.empty()) RepairFilledEdges(CurrentView(), scratch_[0].work, all);
+}
+
+// The band's next pass on its own rows: the next coarse grid (halved while
+// above 4, then every cell), the antialiasing pass when it is on, or done.
+void FrameRenderer::StartNextPass(BandJob& job) {
   job.dir = job.bandDir;
+  job.y = job.bandStart;
+  job.yEnd = job.bandEnd;
+  job.x = 0;
+  job.interiorRun = 0;
+  job.finished = 0;
   if (job.state == kBandRefining && job.gridStep > 0) {
-    job.gridStep = job.gridStep > 4 ? job.gridStep / 2 : 0;
-    job.interiorRun = 0;
-    job.x = 0;
-    job.y = job.bandStart;
-    job.yEnd = job.bandEnd;
-    const int b = std::max(job.gridStep, 1);
-    if (job.dir > 0) {
-      job.yEnd = job.bandEnd - b + 1;
-    } else {
-      job.y = job.bandStart - b + 1;
-    }
-    job.finished = 0;
-  } else if (job.state == kBandRefining && job.gridStep == 0 && settings_.AntialiasOn) {
+    job.gridStep = job.gridStep > kCoarseAnchorSide ? job.gridStep / 2 : 0;
+  } else if (job.state == kBandRefining && settings_.AntialiasOn) {
     job.state = kBandAntialiasing;
-    job.interiorRun = 0;
-    job.x = 0;
-    job.y = job.bandStart;
-    job.yEnd = job.bandEnd;
-    job.finished = 0;
   } else {
     job.state = kBandDone;
-    job.finished = 0;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/antialias_plan.h"
 #include "engine/band_job.h"
 #include "engine/escape_evaluator.h"
 #include "engine/fractal_location.h"
@@ -13,6 +14,7 @@
 #include "engine/point_batch.h"
 #include "engine/render_host.h"
 #include "engine/render_idle_signal.h"
+#include "engine/render_slice.h"
 #include "engine/render_settings.h"
 #include "engine/surface_shading.h"
 #include "engine/texture_settings.h"
@@ -33,7 +35,9 @@ class FrameRenderer {
   // Clock in the units asked for (ElapsedTime's signature).
   using Clock = std::int64_t (*)(double unitsPerSecond);
   static constexpr int kMaxBands = 32;
-  static constexpr int kDefaultSliceMs = 30;
+  static constexpr int kDefaultSliceMs = RenderSlice::kDefaultMs;
+  // Period of the progressive refresh timer while a frame is incomplete.
+  static constexpr int kRefreshTimerMs = 100;
 
   // bandCount is clamped to 2..32. The references must outlive the renderer.
   FrameRenderer(FractalLocation& location, double referenceHeight, const RenderSettings& settings,
@@ -51,13 +55,14 @@ class FrameRenderer {
   // What the window side does to start a frame: ResetFrame, then ask for the
   // limit check and activate the frame.
   void StartFrame();
-  // One time slice of every unfinished band, then the picture updates.
-  // sliceMs = 0 means the default slice.
-  void RenderTick(int sliceMs);
+  // One time slice of every unfinished band, then the picture updates. The
+  // caller chooses the slice (saver/app's ChooseRenderSlice).
+  void RenderTick(RenderSlice slice = {});
   // The pool job of one band: argument is the renderer, job a BandJob.
   static void RenderBandJob(void* renderer, void* job);
   void RenderBand(BandJob& job);
-  // Gives a finished band new work: half of another band, or its next pass.
+  // Gives a finished band half of the largest unfinished band in its pass;
+  // without one it waits for the others to end the pass.
   void RebalanceBand(BandJob& job);
   // Percentage of the antialiasing pass done.
   double FrameProgress() const;
@@ -102,8 +107,26 @@ class FrameRenderer {
 
  private:
   struct BandScratch;
+  struct BandWalk;
+  struct Evaluated {
+    int count;
+    float frac;
+    float shade;
+  };
   BandScratch& ScratchFor(const BandJob& job);
   bool AllGridsAtMost(int step) const;
+  void StartNextPassWhenAllFinished();
+  void StartNextPass(BandJob& job);
+  void SettleInterior();
+
+  // The steps of one band's walk.
+  void RefineCells(BandWalk& walk, int units);
+  void SpreadAnchor(BandWalk& walk, std::uint32_t before, std::uint32_t stored, float frac,
+                    float shade);
+  void AntialiasCells(BandWalk& walk, int units);
+  void LookAhead(BandWalk& walk, int from, int cells);
+  Evaluated EvaluateCurrent(BandWalk& walk, int units);
+  void LookAheadSamples(BandWalk& walk, int from, int cells);
 
   FractalLocation& location_;
   double referenceHeight_;
@@ -118,6 +141,7 @@ class FrameRenderer {
   int bandCount_;
   std::array<BandJob, kMaxBands> jobs_{};
   std::vector<BandScratch> scratch_;
+  AntialiasPlan antialiasPlan_;
 
   bool frameActive_ = false;
   std::atomic<bool> stop_{false};
@@ -129,7 +153,7 @@ class FrameRenderer {
   bool limitCheckPending_ = false;
   std::int64_t restartAt_ = 0;
   int lastLowest_ = 1;
-  bool slideshowRunning_ = false;  // read once per tick for the workers
+  int batchCells_ = RenderSlice::kDefaultBatchCells;  // of the running tick
 
   Clock clock_;
   bool unlimitedSlices_ = false;

@@ -6,7 +6,6 @@
 #include "engine/fractal_location.h"
 #include "engine/pixel_buffers.h"
 #include "engine/render_settings.h"
-#include "engine/row_lock.h"
 #include "engine/texture_settings.h"
 
 // One consistent view of the frame for a rendering slice: the location's
@@ -32,12 +31,13 @@ FrameView MakeFrameView(PixelBuffers* planes, const EscapeEvaluator& evaluator,
                         const FractalLocation& location, double referenceHeight,
                         const RenderSettings& settings, const TextureSettings& texture);
 
-// Cells near a band's edge can be written by the neighbouring band's coarse
-// fill, antialiasing and interior fill while their owner reads them. Single
-// planes are read and written through relaxed atomic references: on the
-// targets we build for they are plain loads and stores, and they make a
-// lone state check well defined. Whole cells go through the helpers below,
-// which hold the row's lock.
+// During a slice each cell has one writer: bands write only their own rows
+// (a coarse block below an anchor row is written by that anchor's band
+// alone, see band_walk.h), and the antialiasing pass decides from a copy of
+// the planes (antialias_plan.h). The planes are still read and written
+// through relaxed atomic references, which are plain loads and stores on our
+// targets, so that a read of a cell a slice has not yet reached is well
+// defined whatever the caller does between slices.
 template <class T>
 inline T LoadCell(const T& cell) {
   return std::atomic_ref<T>(const_cast<T&>(cell)).load(std::memory_order_relaxed);
@@ -54,7 +54,6 @@ struct CellResult {
   float shade;
 };
 
-// Without the row lock: for callers that already hold it.
 inline void StorePlanes(PixelBuffers& planes, std::size_t index, std::uint32_t cell, float frac,
                         float shade) {
   StoreCell(planes.iteration[index], cell);
@@ -63,7 +62,6 @@ inline void StorePlanes(PixelBuffers& planes, std::size_t index, std::uint32_t c
 }
 
 inline CellResult LoadResult(const PixelBuffers& planes, int x, int y) {
-  const RowLock hold(y);
   const std::size_t i = planes.Index(x, y);
   return {LoadCell(planes.iteration[i]), LoadCell(planes.smoothing[i]),
           LoadCell(planes.shading[i])};
@@ -72,14 +70,12 @@ inline CellResult LoadResult(const PixelBuffers& planes, int x, int y) {
 // Writes the three planes of an evaluated cell.
 inline void StoreResult(PixelBuffers& planes, int x, int y, std::uint32_t cell, float frac,
                         float shade) {
-  const RowLock hold(y);
   StorePlanes(planes, planes.Index(x, y), cell, frac, shade);
 }
 
 // The same for a supersampled cell, with its coverage.
 inline void StoreResult(PixelBuffers& planes, int x, int y, std::uint32_t cell, float frac,
                         float shade, std::uint8_t coverage) {
-  const RowLock hold(y);
   const std::size_t i = planes.Index(x, y);
   StorePlanes(planes, i, cell, frac, shade);
   StoreCell(planes.coverage[i], coverage);

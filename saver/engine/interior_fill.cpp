@@ -62,11 +62,17 @@ bool BorderIsInside(const FrameView& view, PointBatch& scratch, const BorderCell
 }  // namespace
 
 bool FillInteriorBox(const FrameView& view, PointBatch& scratch, int x0, int y0, int dir, int S) {
+  return FillInteriorBox(view, scratch, x0, y0, dir, S, dir > 0 ? view.planes->height - 1 : 0);
+}
+
+bool FillInteriorBox(const FrameView& view, PointBatch& scratch, int x0, int y0, int dir, int S,
+                     int lastRow) {
   PixelBuffers& planes = *view.planes;
   const int W = planes.width;
   const int H = planes.height;
   const int xEnd = std::min(W, x0 + S);
-  const int yFar = dir > 0 ? std::min(H, y0 + S) : std::max(0, y0 - S);
+  const int yFar =
+      dir > 0 ? std::min({H, y0 + S, lastRow + 1}) : std::max({0, y0 - S, lastRow - 1});
   if (std::abs(yFar - y0) <= 2 || xEnd - x0 <= 2) return false;
   if (x0 < 0 || S > kInteriorBoxSide) return false;  // the border buffer holds side 24
 
@@ -104,7 +110,6 @@ bool FillInteriorBox(const FrameView& view, PointBatch& scratch, int x0, int y0,
   if (!BorderIsInside(view, scratch, cells, n)) return false;
 
   for (int y = yNext + dir; y != yF; y += dir) {
-    const RowLock hold(y);
     for (int x = x0 + 1; x <= xEnd - 2; ++x) {
       StorePlanes(planes, planes.Index(x, y), PackCell(0, kStateFinal), 0.0f, kInsideShade);
     }

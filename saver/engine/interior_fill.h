@@ -12,4 +12,10 @@ inline constexpr int kInteriorBoxSide = 24;
 // results. Returns true when the square was filled, or when the next row
 // needs no work anyway; false when the border is not all inside or the square
 // is too close to the image edge.
+//
+// lastRow bounds the square in direction dir (inclusive): a band passes its
+// own last row, so the square never reaches rows another band is walking.
+bool FillInteriorBox(const FrameView& view, PointBatch& scratch, int x0, int y0, int dir, int S,
+                     int lastRow);
+// The same, bounded only by the image.
 bool FillInteriorBox(const FrameView& view, PointBatch& scratch, int x0, int y0, int dir, int S);

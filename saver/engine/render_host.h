@@ -8,10 +8,9 @@ class RenderHost {
  public:
   virtual ~RenderHost() = default;
 
-  // State the renderer reads from the interactive view and the slideshow.
-  virtual bool SlideshowRunning() { return false; }         // smaller batches
-  virtual bool DragInProgress() { return false; }           // any mouse drag
-  virtual bool PanDragInProgress() { return false; }        // the pan drag itself
+  // State the renderer reads from the interactive view and the slideshow
+  // (the time slices are the caller's, see RenderSlice).
+  virtual bool PanDragInProgress() { return false; }        // a new frame skips the coarse grids
   virtual bool PictureChangeInProgress() { return false; }  // slideshow moving on
   virtual bool ShuttingDown() { return false; }
 

@@ -110,7 +110,7 @@ float Shade(const ShadeContext& context, ShadeStatistics& statistics, const Shad
   float T = texture.T;
 
   float shadow = s.Shadow;
-  if (s.Shape == 7) {
+  if (s.Shape == kShapeLightTone) {
     // Shape 7 shows the light itself as the tone, at full light level.
     T = light;
     light = 0.0f;

@@ -60,7 +60,7 @@ float Dots(const ShadeContext& c, int shape, float a, float f, double zx, double
   const float F = s.FlatSize * R;
   float u;
   float v;
-  if (shape == 2) {
+  if (shape == kShapeSineDots) {
     u = SineCoordinate(s, zx, zy);
     v = f - 0.5f;
   } else {
@@ -242,7 +242,10 @@ float PlainDots(const ShadeContext& c, float f, double zx, double zy) {
 class Branches {
  public:
   Branches(const ShadeContext& c, int shape, float u, float v)
-      : s_(c.settings), straw_(shape == 9), u_(u), top_(1.0f - std::max(v, 0.0f)) {
+      : s_(c.settings),
+        straw_(shape == kShapeStrawBranches),
+        u_(u),
+        top_(1.0f - std::max(v, 0.0f)) {
     float o = s_.Order;
     if (!straw_) o = o * o * o;
     A_ = std::pow(2.0f, std::trunc(4.0f * o + 0.5f) + 2.0f) - 1.0f;
@@ -331,46 +334,46 @@ TextureSample TextureShape(const ShadeContext& context, float a, float f, double
   const int shape = context.settings.Shape;
   TextureSample out;
   switch (shape) {
-    case 1:
+    case kShapeAngularWaves:
       out.T = AngularWaves(context, a, f);
       break;
-    case 2:
-    case 3:
+    case kShapeSineDots:
+    case kShapeDots:
       out.T = Dots(context, shape, a, f, zx, zy);
       break;
-    case 4:
+    case kShapeStraws:
       out.T = Straws(context, a, f);
       break;
-    case 5:
+    case kShapeRings:
       out.T = Rings(context, f);
       break;
-    case 6:
+    case kShapePetals:
       out.T = Petals(context, a, f);
       break;
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12: {
+    case kShapeSquares:
+    case kShapeStrawBranches:
+    case kShapeWaves:
+    case kShapeSineBand:
+    case kShapeCircleBranches: {
       const float u = (AngleCoordinate(context.settings, a) + 1.0f) / 2.0f;
-      if (shape == 8) {
+      if (shape == kShapeSquares) {
         out.T = Squares(context, u, f);
-      } else if (shape == 10) {
+      } else if (shape == kShapeWaves) {
         out.T = Waves(context, u, f);
-      } else if (shape == 11) {
+      } else if (shape == kShapeSineBand) {
         out = SineBand(context, u, f);
       } else {
         out.T = Branches(context, shape, u, f).Evaluate();
       }
       break;
     }
-    case 13:
+    case kShapeGrain:
       out.T = Grain(a, f);
       break;
-    case 22:
+    case kShapePlainDots:
       out.T = PlainDots(context, f, zx, zy);
       break;
-    default:  // 0, 7, 14..21: no texture
+    default:  // none, the light tone, 14..21: no texture
       break;
   }
   return out;

@@ -11,6 +11,26 @@ struct TextureSample {
 
 inline constexpr int kTextureShapeCount = 23;  // shapes 0..22
 
+// The values of the Shape setting that choose a texture (or, for 7, the light
+// as the tone). 14 to 21 are kept free and draw no texture.
+enum TextureShapeCode : int {
+  kShapeNone = 0,
+  kShapeAngularWaves = 1,
+  kShapeSineDots = 2,  // dots placed by the sine coordinate
+  kShapeDots = 3,      // dots placed by the angle
+  kShapeStraws = 4,
+  kShapeRings = 5,
+  kShapePetals = 6,
+  kShapeLightTone = 7,  // no texture: the light itself is the tone
+  kShapeSquares = 8,
+  kShapeStrawBranches = 9,
+  kShapeWaves = 10,
+  kShapeSineBand = 11,
+  kShapeCircleBranches = 12,
+  kShapeGrain = 13,
+  kShapePlainDots = 22,
+};
+
 // The texture selected by context.settings.Shape, laid over the escape bands:
 // a = atan2 of the final z over pi, in (-1, 1] (the angular coordinate),
 // f = the smoothing fraction (the coordinate across a band),

@@ -35,7 +35,7 @@ struct FrameHarness {
     renderer->StartFrame();
     int ticks = 0;
     while (renderer->FrameActive() && ticks < maxTicks) {
-      renderer->RenderTick(0);
+      renderer->RenderTick();
       ++ticks;
     }
     return ticks;

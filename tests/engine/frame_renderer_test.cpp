@@ -7,23 +7,16 @@
 #include <string>
 
 #include "engine/frame_harness.h"
+#include "engine/frame_views.h"
 #include "engine/point_evaluation.h"
 #include "engine/supersample.h"
 #include "support/plane_compare.h"
 
 namespace {
 
-struct View {
-  const char* name;
-  double a, b, zoom;
-  int function;
-  bool julia;
-  double jre, jim;
-};
-
 // Mandelbrot and Julia views with large inside areas, boundaries and
 // filaments; the last one is far outside (everything escapes at once).
-const View kViews[] = {
+const TestView kViews[] = {
     {"whole set", -2.4, -1.3, 2.6, 0, false, 0.0, 0.0},
     {"seahorse valley", -0.80, 0.10, 0.08, 0, false, 0.0, 0.0},
     {"cubic", -1.3, -1.3, 2.6, 1, false, 0.0, 0.0},
@@ -31,16 +24,6 @@ const View kViews[] = {
     {"julia", -1.6, -1.2, 2.4, 0, true, -0.12, 0.75},
     {"cardioid inside", -0.3, -0.1, 0.2, 0, false, 0.0, 0.0},
 };
-
-void Apply(FrameHarness& h, const View& v) {
-  h.location.AValue = v.a;
-  h.location.BValue = v.b;
-  h.location.Zoom = v.zoom;
-  h.location.Function = v.function;
-  h.location.Julia = v.julia;
-  h.location.xJulia = v.jre;
-  h.location.yJulia = v.jim;
-}
 
 bool SameFloat(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -115,12 +98,12 @@ TEST(FrameRenderer, CompletedFrameEqualsDirectEvaluation) {
   };
   for (const Mode mode : {Mode{false, true}, Mode{true, true}, Mode{true, false}}) {
     CellKinds total;
-    for (const View& v : kViews) {
+    for (const TestView& v : kViews) {
       for (const Size s : {Size{97, 61, 2}, Size{160, 120, 1}}) {
         SCOPED_TRACE(testing::Message() << v.name << " " << s.w << "x" << s.h << " aa "
                                         << mode.antialiasing << " texture " << mode.texture);
         FrameHarness h(s.w, s.h, s.threads);
-        Apply(h, v);
+        ApplyView(h, v);
         const bool aa = mode.antialiasing;
         h.settings.AntialiasOn = aa;
         h.texture.Texture = mode.texture;
@@ -141,7 +124,7 @@ TEST(FrameRenderer, CompletedFrameEqualsDirectEvaluation) {
 
 TEST(FrameRenderer, InsideViewIsMostlyFilledByInteriorBoxes) {
   FrameHarness h(200, 150, 2);
-  Apply(h, kViews[5]);
+  ApplyView(h, kViews[5]);
   h.settings.AntialiasOn = false;
   h.RenderFrame();
   int filled = 0;
@@ -156,12 +139,12 @@ TEST(FrameRenderer, InsideViewIsMostlyFilledByInteriorBoxes) {
 }
 
 TEST(FrameRenderer, OneAndTwoThreadsGiveIdenticalPlanes) {
-  for (const View& v : kViews) {
+  for (const TestView& v : kViews) {
     SCOPED_TRACE(v.name);
     FrameHarness one(131, 90, 1);
     FrameHarness two(131, 90, 2);
     for (FrameHarness* h : {&one, &two}) {
-      Apply(*h, v);
+      ApplyView(*h, v);
       h->settings.AntialiasOn = false;
       h->RenderFrame();
     }
@@ -192,7 +175,7 @@ TEST(FrameRenderer, BandsWalkGridEightFourEveryCellThenAntialiasing) {
   for (int tick = 0; tick < 10 && h.renderer->FrameActive(); ++tick) {
     const BandJob& band = h.renderer->Band(1);
     passes += std::to_string(band.state) + ":" + std::to_string(band.gridStep) + " ";
-    h.renderer->RenderTick(0);
+    h.renderer->RenderTick();
   }
   EXPECT_EQ(passes, "0:8 0:4 0:0 1:0 ");
   EXPECT_EQ(h.renderer->LowestState(), kBandDone);
@@ -250,7 +233,7 @@ TEST(FrameRenderer, StoppedSliceResumesAtExactlyTheNextCell) {
     EXPECT_EQ(CellState(sliced.planes.iteration[next]), kStateNotComputed);
   }
   // Finish with the ticks and compare with an uninterrupted frame.
-  while (sliced.renderer->FrameActive()) sliced.renderer->RenderTick(0);
+  while (sliced.renderer->FrameActive()) sliced.renderer->RenderTick();
   whole.RenderFrame();
   const int w = whole.planes.width;
   EXPECT_TRUE(SamePlane("iteration", whole.planes.iteration, sliced.planes.iteration, w));
@@ -260,7 +243,7 @@ TEST(FrameRenderer, StoppedSliceResumesAtExactlyTheNextCell) {
 
 TEST(FrameRenderer, SlicedFrameCompletesWithRebalancing) {
   FrameHarness h(120, 90, 2, 4);
-  Apply(h, kViews[1]);
+  ApplyView(h, kViews[1]);
   h.settings.AntialiasOn = true;
   h.renderer->SetUnlimitedSlices(false);
   h.renderer->SetClock(&SteppingClock);
@@ -277,7 +260,7 @@ TEST(FrameRenderer, WithoutPlanesOrFrameNothingIsRendered) {
   FrameHarness h(30, 20, 1);
   h.renderer->SetPlanes(nullptr);
   h.renderer->StartFrame();
-  for (int i = 0; i < 3; ++i) h.renderer->RenderTick(0);
+  for (int i = 0; i < 3; ++i) h.renderer->RenderTick();
   EXPECT_TRUE(h.renderer->FrameActive());
   EXPECT_EQ(h.renderer->FrameProgress(), 0.0);
   h.renderer->SetPlanes(&h.planes);
@@ -289,11 +272,11 @@ TEST(FrameRenderer, WithoutPlanesOrFrameNothingIsRendered) {
 
 TEST(FrameRenderer, AFrameNeverStartsAboveTheHardCap) {
   FrameHarness h(30, 20, 1);
-  Apply(h, kViews[5]);  // mostly inside: every inside pixel runs to the limit
+  ApplyView(h, kViews[5]);  // mostly inside: every inside pixel runs to the limit
   h.settings.MaxIterations = 1000;
   h.location.Limit = 16000000;
   h.renderer->StartFrame();
   EXPECT_EQ(h.location.Limit, 1000);
-  while (h.renderer->FrameActive()) h.renderer->RenderTick(0);
+  while (h.renderer->FrameActive()) h.renderer->RenderTick();
   EXPECT_LE(h.location.Limit, 1000);
 }

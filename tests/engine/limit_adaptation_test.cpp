@@ -138,7 +138,7 @@ TEST(FrameRendererLimit, FirstCoarsePassAdaptsTheLimitAndTracesBlankZooms) {
   h.location.BValue = -0.1;
   h.location.Zoom = 0.05;
   renderer.StartFrame();
-  renderer.RenderTick(0);
+  renderer.RenderTick();
   EXPECT_FALSE(renderer.LimitCheckPending());
   EXPECT_EQ(host.trace, "Blank Zoom\n");
   // Lowest = highest = the old limit 128: new limit 128 + min(900, zoom term).

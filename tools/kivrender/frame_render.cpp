@@ -144,9 +144,9 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
       if (progress) {
         const TickWatcher watcher(planes, SnapshotOf(renderer, s.render.AntialiasOn, seconds()),
                                   progress, seconds);
-        renderer.RenderTick(0);
+        renderer.RenderTick();
       } else {
-        renderer.RenderTick(0);
+        renderer.RenderTick();
       }
       if (progress) progress(SnapshotOf(renderer, s.render.AntialiasOn, seconds()));
     }

@@ -13,6 +13,7 @@
 #include "base/elapsed_time.h"
 #include "base/shared_random.h"
 #include "base/short_random.h"
+#include "app/render_slice_policy.h"
 #include "app/texture_randomiser.h"
 #include "persist/win32/gdiplus_image.h"
 #include "app/win32/picture_export.h"
@@ -411,7 +412,8 @@ void SaverShell::RefinedPictureShown() {
 // --- IdleHost --------------------------------------------------------------
 
 void SaverShell::RenderTick(int sliceMs) {
-  if (renderer != nullptr && !planes.Empty()) renderer->RenderTick(sliceMs);
+  if (renderer != nullptr && !planes.Empty())
+    renderer->RenderTick(ChooseRenderSlice({sliceMs, SlideshowRunning(), false, false}));
 }
 
 bool SaverShell::RefinementStep() {
