@@ -413,7 +413,8 @@ void SaverShell::RefinedPictureShown() {
 
 void SaverShell::RenderTick(int sliceMs) {
   if (renderer != nullptr && !planes.Empty())
-    renderer->RenderTick(ChooseRenderSlice({sliceMs, SlideshowRunning(), false, false}));
+    renderer->RenderTick(
+        ChooseRenderSlice({sliceMs, SlideshowRunning(), DragInProgress(), PanDragInProgress()}));
 }
 
 bool SaverShell::RefinementStep() {

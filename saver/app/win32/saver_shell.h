@@ -130,7 +130,7 @@ class SaverShell final : public RenderHost, public ColourHost, public IdleHost {
   // RenderHost.
   bool SlideshowRunning() override { return slideshow->Running(); }
   bool ShuttingDown() override { return closing; }
-  bool DragInProgress() override;  // the interactive view's gestures
+  bool DragInProgress();  // the interactive view's gestures
   bool PanDragInProgress() override;
   void ProgressiveColouringRestarts() override;
   void RefinementComplete() override;
