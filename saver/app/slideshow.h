@@ -48,6 +48,9 @@ class Slideshow final : public SlideshowControl {
   void FinishZoomAnimation() override;
   void StartStop(std::intptr_t lParam) override;
   void TimerStep() override;
+  void ScaleCyclingRates(double factor) override;
+  void PaletteChangeSoon(std::int64_t atMs) override { nextPaletteTime_ = atMs; }
+  void ShowNewViewFor(std::int64_t startMs) override;
 
   // The next-image command.
   void NextImage(int lParam);
