@@ -9,6 +9,7 @@
 #include "app/win32/saver_shell.h"
 #include "colour/colourizer.h"
 #include "resources/resource_ids.h"
+#include "search/search_shared.h"
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
@@ -401,6 +402,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return 0;
     case WM_CLOSE:
       shell.closing = true;
+      SetSearchClosing(true);  // a search the window waits for ends now
       shell.slideshow->FinishZoomAnimation();
       DestroyWindow(window);
       return 0;

@@ -344,6 +344,7 @@ void SaverShell::CreateMonitorWindows() {
 
 void SaverShell::ShutDown(bool saveSettings) {
   engineRunning = false;
+  SetSearchClosing(true);
   slideshow->FinishZoomAnimation();
   if (zoomFinder != nullptr) zoomFinder->StopFinder();
   if (saveSettings) {

@@ -74,8 +74,12 @@ void SlideshowWindow::ShowWaitCursor(bool on) {
 }
 
 void SlideshowWindow::FocusWindow() {
-  // A preview must not take the keyboard from its host or the dialog.
-  if (!shell_.embedded && shell_.main != nullptr) SetFocus(shell_.main);
+  // A preview must not take the keyboard from its host or the dialog. Giving
+  // the focus to a window that has it would still reach the input rule as an
+  // activation change and drop the mouse anchor.
+  if (!shell_.embedded && shell_.main != nullptr && GetFocus() != shell_.main) {
+    SetFocus(shell_.main);
+  }
 }
 
 bool SlideshowWindow::CheckSlowdown() { return shell_.governor.CheckSlowdown(); }
