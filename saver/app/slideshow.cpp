@@ -41,6 +41,17 @@ void Slideshow::DrawCycling() {
 
 void Slideshow::RestartShowingTime() { stateStart_ = host_.NowMs(); }
 
+void Slideshow::ScaleCyclingRates(double factor) {
+  cycling_.cycleRateR *= factor;
+  cycling_.cycleRateG *= factor;
+  cycling_.cycleRateB *= factor;
+}
+
+void Slideshow::ShowNewViewFor(std::int64_t startMs) {
+  stateStart_ = startMs;
+  noLocation_ = false;
+}
+
 void Slideshow::StartFollowingSearch() {
   host_.StartZoomSearch(settings_.location, searchGrid_, kFollowSearchSpeed, true);
 }

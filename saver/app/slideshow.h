@@ -38,6 +38,8 @@ class Slideshow final : public SlideshowControl {
   static constexpr int kRandomTurn = 0x20;
   static constexpr int kFromKey = 0x40;
   static constexpr int kNoLocationRetryMs = 4000;
+  // The finder's grid after a key took the slideshow somewhere.
+  static constexpr int kKeySearchGrid = 10;
 
   Slideshow(Settings& settings, SlideshowHost& host, SharedRandom& random);
 
@@ -48,6 +50,9 @@ class Slideshow final : public SlideshowControl {
   void FinishZoomAnimation() override;
   void StartStop(std::intptr_t lParam) override;
   void TimerStep() override;
+  void ScaleCyclingRates(double factor) override;
+  void PaletteChangeSoon(std::int64_t atMs) override { nextPaletteTime_ = atMs; }
+  void ShowNewViewFor(std::int64_t startMs) override;
 
   // The next-image command.
   void NextImage(int lParam);
@@ -60,6 +65,7 @@ class Slideshow final : public SlideshowControl {
   void ClearNoLocation() { noLocation_ = false; }
   void ClearPaused() { paused_ = false; }
   void SetSearchGrid(int grid) { searchGrid_ = grid; }
+  void ResetZoomCount() { zoomCount_ = 0; }
 
   State state() const { return state_; }
   int zoomCount() const { return zoomCount_; }

@@ -460,3 +460,33 @@ TEST_F(SlideshowFixture, NextImageModes) {
     EXPECT_EQ(rig.host.undoPushes, 1) << "every new view can be undone";
   }
 }
+
+// What the settings dialog asks of a running slideshow: a new cycling speed
+// scales the rates, a changed colour setting brings the next palette soon,
+// and a new fractal restarts the showing time and ends the wait for a
+// location of the old one.
+TEST_F(SlideshowFixture, SettingsDialogRequests) {
+  show.StartStop(1);
+  const PaletteAnimation before = show.cycling();
+  show.ScaleCyclingRates(0.5);
+  EXPECT_DOUBLE_EQ(show.cycling().cycleRateR, before.cycleRateR * 0.5);
+  EXPECT_DOUBLE_EQ(show.cycling().cycleRateG, before.cycleRateG * 0.5);
+  EXPECT_DOUBLE_EQ(show.cycling().cycleRateB, before.cycleRateB * 0.5);
+
+  ASSERT_GT(show.nextPaletteTime(), host.clock.now + 30000);
+  const int fadedBefore = host.fadedPalettes;
+  show.PaletteChangeSoon(host.clock.now + 500);
+  host.RunUntil(host.clock.now + 6000);
+  EXPECT_EQ(host.fadedPalettes, fadedBefore + 1) << "the palette changes within the next tick";
+}
+
+TEST_F(SlideshowFixture, NewFractalEndsTheWaitForALocation) {
+  host.queueHasLocation = false;
+  host.settings.app.SlideTime = 8000;
+  show.StartStop(0);
+  host.RunUntil(12000);
+  ASSERT_TRUE(show.noLocation());
+  show.ShowNewViewFor(host.clock.now + 2000);
+  EXPECT_FALSE(show.noLocation());
+  EXPECT_EQ(show.stateStart(), host.clock.now + 2000);
+}

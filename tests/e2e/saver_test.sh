@@ -237,6 +237,32 @@ check "'t' (a new texture) keeps the saver running" running
 xdotool key x
 if wait_exit 60; then pass "an unlisted character ('x') ends the saver"; else fail "an unlisted character ('x') ends the saver"; fi
 check "the saver exits 0 after 'x' (got $saver_rc)" [ "$saver_rc" = 0 ]
+
+# --- fourth /s run: the slideshow moves on --------------------------------
+# A short showing time; the debug output (OutputDebugString reaches stderr
+# with +debugstr) says "Did N of M frames" after each animated zoom.
+kiv_wine reg add "$key\\SS\\Options" /v SlideTime /t REG_DWORD /d 8000 /f >/dev/null 2>&1
+kiv_wineserver -w
+xdotool mousemove 400 300
+WINEDEBUG=+debugstr kiv_wine "$scr" /s 2>"$work/debug.txt" &
+saver_pid=$!
+wait_window 60 || true
+sleep 5
+shot "$work/slide-first.png"
+did=""
+for _ in $(seq 1 300); do
+  did=$(grep -a -o 'Did [0-9]* of [0-9]* frames' "$work/debug.txt" 2>/dev/null | head -n 1)
+  [ -n "$did" ] && break
+  running || break
+  sleep 1
+done
+check "the slideshow zooms in animated steps (${did:-no \"Did\" line})" [ -n "$did" ]
+sleep 3
+shot "$work/slide-later.png"
+d=$(difference "$work/slide-first.png" "$work/slide-later.png")
+check "the slideshow changes the picture on screen (difference $d)" gt "${d:-0}" 0.02
+xdotool key Escape
+if wait_exit 60; then pass "Escape ends the slideshow"; else fail "Escape ends the slideshow"; fi
 kiv_wineserver -w
 
 # --- /p HWND: drawn inside a host's preview window -----------------------

@@ -10,6 +10,7 @@
 #include "app/win32/view_window.h"
 #include "colour/colourizer.h"
 #include "resources/resource_ids.h"
+#include "search/search_shared.h"
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
@@ -100,7 +101,7 @@ LRESULT SaverInput(SaverShell& shell, HWND window, UINT message, WPARAM wParam, 
   if (message == WM_MOUSEMOVE) {
     if (!shell.embedded) {
       const MoveVerdict v = shell.mouse.Move(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      // A real move lifts the CPU governor's slow-down once it exists.
+      if (v.resetGovernor) shell.governor.ResetGovernor();
       if (v.close) PostMessageW(shell.main, WM_CLOSE, 0, 0);
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -239,7 +240,9 @@ void SaverShell::ResizePlanes(RenderSize size, int dx, int dy) {
   refresh.phase = kRefreshArmed;
   renderer->ResetFrame();
   renderer->SetFrameActive(true);
-  // The location finder is given the new size here once it exists.
+  if (zoomFinder != nullptr) {
+    zoomFinder->SetSearchSize(size.width, size.height, static_cast<int>(referenceHeight));
+  }
   RecomputeOffset();
   StartRefreshTimer(50);
 }
@@ -403,6 +406,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return 0;
     case WM_CLOSE:
       shell.closing = true;
+      SetSearchClosing(true);  // a search the window waits for ends now
       shell.slideshow->FinishZoomAnimation();
       DestroyWindow(window);
       return 0;
@@ -431,6 +435,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
           return 0;
         case IDM_SLIDESHOW:
           shell.slideshow->StartStop(lParam);
+          return 0;
+        case IDM_NEXT_IMAGE:
+          shell.NextImage(lParam);
           return 0;
         case IDM_SAVE:
           shell.SaveImageAs();

@@ -14,6 +14,7 @@
 #include "base/shared_random.h"
 #include "base/short_random.h"
 #include "app/render_slice_policy.h"
+#include "base/diagnostics_sink.h"
 #include "app/texture_randomiser.h"
 #include "persist/win32/gdiplus_image.h"
 #include "app/win32/picture_export.h"
@@ -27,6 +28,7 @@
 #include "persist/render_scale.h"
 #include "persist/settings_catalogue.h"
 #include "persist/snapshot_name.h"
+#include "search/search_shared.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -134,8 +136,8 @@ int SaverShell::Run() {
     } else {
       Win32MessagePump pump;
       exitCode = RunMainLoop(pump, *this);
-      // After the loop: the queue goes (it stops its own finder), then the
-      // hot keys. The hand-over of the next location happens in the save.
+      // After the loop the hot keys go; the queue stays for the hand-over of
+      // the next location in the save, and goes in the shut-down.
       UnregisterHotKey(main, kHotKeyFirst);
       UnregisterHotKey(main, kHotKeySecond);
     }
@@ -223,15 +225,20 @@ bool SaverShell::Start(int& exitCode) {
   renderRunner = std::make_unique<WorkerPoolRunner>(renderPool);
 
   BuildBlendTable(display.blendTable, settings.colour.BlackBlending);
-  // The CPU governor is reset here once it exists.
+  governor.Configure(settings.app.CPU, settings.app.SlowdownAfter);
+  governor.ResetGovernor();
   EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
   if (monitors.count == 0) monitors.Add({0, 0, screenWidth, screenHeight});
-  // The location queue is created here; StoredViewOnly stands in for it.
+  queue = std::make_unique<LocationQueue>(store, TheSharedRandom(), SystemSleepClock(),
+                                         PlatformDiagnostics());
+  queuedLocations = std::make_unique<QueuedLocations>(*queue);
+  locations = queuedLocations.get();
 
   if (command.mode == RunMode::Configure) {
     // The settings dialog's preview renders at full resolution.
     resolutionScale = 1.0;
     CreateEngine();
+    CreateLocationSearch();
     return true;
   }
 
@@ -275,7 +282,7 @@ bool SaverShell::Start(int& exitCode) {
     settings.app.SlideTimeF = 3000;
   }
   PostMessageW(main, WM_COMMAND, IDM_SLIDESHOW, 1);
-  // The location finder is created here and given the render size.
+  CreateLocationSearch();
   engineRunning = true;
   RegisterHotKey(main, kHotKeyFirst, 0, VK_SNAPSHOT);
   RegisterHotKey(main, kHotKeySecond, 0, VK_SNAPSHOT);
@@ -299,6 +306,13 @@ void SaverShell::CreateEngine() {
   display.renderJobs = workerCount;
   display.textPainter = &textPainter;
   display.host = this;
+}
+
+void SaverShell::CreateLocationSearch() {
+  zoomFinder = std::make_unique<LocationFinder>();
+  zoomFinder->SetSearchSize(render.width, render.height, static_cast<int>(referenceHeight));
+  sequencer = std::make_unique<Slideshow>(settings, slideshowWindow, TheSharedRandom());
+  slideshow = sequencer.get();
 }
 
 void SaverShell::FrameFreshView(int frameW, int frameH) {
@@ -332,13 +346,20 @@ void SaverShell::CreateMonitorWindows() {
 
 void SaverShell::ShutDown(bool saveSettings) {
   engineRunning = false;
-  // The location finder is destroyed here.
+  SetSearchClosing(true);
+  slideshow->FinishZoomAnimation();
+  if (zoomFinder != nullptr) zoomFinder->StopFinder();
   if (saveSettings) {
     const RunKind kind = embedded ? RunKind::Preview : RunKindFor(command.mode);
     StoreAllSettings(store, settings, kind, dialogRan, zoomDivisor,
                      command.mode == RunMode::Configure ? nullptr : locations);
   }
-  // The pools stop before the planes and pictures they work on are freed.
+  // The queue's finder ends before the pools; the pools stop before the
+  // planes and pictures they work on are freed.
+  locations = &storedView;
+  queuedLocations.reset();
+  queue.reset();
+  zoomFinder.reset();
   colourPool.StopAll();
   renderPool.StopAll();
   display.colourPool = nullptr;
@@ -371,14 +392,37 @@ void SaverShell::ProgressiveColouringRestarts() {
 }
 void SaverShell::RefinementComplete() { NoticeRefinementComplete(display); }
 
+// While the animated zoom shows its frames the picture belongs to them; the
+// new frame is coloured once the animation ends.
 void SaverShell::ColourProgressive() {
+  if (slideshow->ZoomAnimationRunning()) return;
   SyncDisplay();
   ColourProgressivePicture(display);
+  PublishRangeLow(display.rangeLow);
 }
 
 void SaverShell::ColourFinal(bool smoothing) {
+  if (slideshow->ZoomAnimationRunning()) return;
   SyncDisplay();
   ColourFinalPicture(display, smoothing);
+  PublishRangeLow(display.rangeLow);
+}
+
+void SaverShell::ColourAnimationFrame(const ColourRequest& request) {
+  SyncDisplay();
+  ColourFrame(display, display.frameImage, request, true);
+}
+
+void SaverShell::StartNewFrame() {
+  if (renderer == nullptr) return;
+  renderer->StartFrame();
+  if (slideshow->ZoomAnimationRunning()) return;
+  refresh.phase = kRefreshArmed;
+  StartRefreshTimer(20);
+}
+
+void SaverShell::NextImage(LPARAM lParam) {
+  if (sequencer != nullptr) sequencer->NextImage(static_cast<int>(lParam));
 }
 
 void SaverShell::RepaintNow() {
@@ -428,6 +472,20 @@ void SaverShell::RecolourAndPaint() {
 }
 
 std::int64_t SaverShell::NowMs() { return ElapsedTime(1000.0); }
+
+void SaverShell::QueueTick() {
+  if (queue != nullptr) {
+    QueueConditions c;
+    c.function = settings.location.Function;
+    c.limit = settings.location.Limit;
+    c.iterationRange = settings.render.IterationRange;
+    c.searchGrid = sequencer != nullptr ? sequencer->searchGrid() : 10;
+    c.systemLoad = governor.SmoothedLoad();
+    c.gestureActive = display.userInteracting;
+    queue->SetConditions(c);
+  }
+  locations->QueueTick();
+}
 
 void SaverShell::Recolour() {
   SyncDisplay();

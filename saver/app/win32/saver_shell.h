@@ -5,15 +5,20 @@
 #include <memory>
 #include <string>
 
+#include "app/cpu_governor.h"
 #include "app/idle_step.h"
 #include "app/monitor_copy.h"
 #include "app/picture_layout.h"
 #include "app/progressive_refresh.h"
 #include "app/run_mode.h"
 #include "app/saver_input.h"
+#include "app/slideshow.h"
 #include "app/slideshow_control.h"
 #include "app/win32/gdiplus_text_painter.h"
 #include "app/win32/location_supply.h"
+#include "app/win32/slideshow_window.h"
+#include "base/sleep_clock.h"
+#include "colour/colourizer.h"
 #include "colour/display_state.h"
 #include "colour/worker_pool_runner.h"
 #include "engine/frame_renderer.h"
@@ -22,6 +27,8 @@
 #include "persist/settings.h"
 #include "persist/undo_history.h"
 #include "persist/win32/registry_store.h"
+#include "search/location_finder.h"
+#include "search/location_queue.h"
 
 // The settings dialog of a configuration run. It sits above the shell, so the
 // program's entry hands it in.
@@ -72,6 +79,14 @@ class SaverShell final : public RenderHost, public ColourHost, public IdleHost {
   PixelBuffers planes;
   DisplayState display;
   GdiplusTextPainter textPainter;
+  CpuGovernor governor{SystemSleepClock()};
+  // The location queue with its background finder, and the finder of the
+  // slideshow's zoom targets; created at start-up, gone before the pools stop.
+  std::unique_ptr<LocationQueue> queue;
+  std::unique_ptr<QueuedLocations> queuedLocations;
+  std::unique_ptr<LocationFinder> zoomFinder;
+  SlideshowWindow slideshowWindow{*this};
+  std::unique_ptr<Slideshow> sequencer;
   StillPicture stillPicture;
   SlideshowControl* slideshow = &stillPicture;
   StoredViewOnly storedView;
@@ -126,6 +141,13 @@ class SaverShell final : public RenderHost, public ColourHost, public IdleHost {
   // Hands colouring the state it reads from the shell, the slideshow and the
   // interactive view.
   void SyncDisplay();
+  // The next-image command (40008).
+  void NextImage(LPARAM lParam);
+  // One frame of the animated zoom, drawn from the frozen old picture.
+  void ColourAnimationFrame(const ColourRequest& request);
+  // A new frame of the current location; the refresh is armed unless an
+  // animated zoom shows its frames.
+  void StartNewFrame();
 
   // RenderHost.
   bool SlideshowRunning() override { return slideshow->Running(); }
@@ -155,10 +177,9 @@ class SaverShell final : public RenderHost, public ColourHost, public IdleHost {
     return renderer == nullptr || planes.Empty() || !renderer->FrameActive();
   }
   void RenderTick(int sliceMs) override;
-  // The CPU governor plugs in here; until it exists the loop does not pause.
-  void GovernorPause() override {}
+  void GovernorPause() override { governor.Throttle(governor.CurrentLimit()); }
   bool RefinementStep() override;
-  void QueueTick() override { locations->QueueTick(); }
+  void QueueTick() override;
   void RecolourAndPaint() override;
   std::int64_t NowMs() override;
 
@@ -166,7 +187,7 @@ class SaverShell final : public RenderHost, public ColourHost, public IdleHost {
   bool Start(int& exitCode);
   void CreateMonitorWindows();
   void ShutDown(bool saveSettings);
-  void StartNewFrame();
+  void CreateLocationSearch();
   RenderSize RenderSizeFromWindow();
   void RecomputeOffset();
 };

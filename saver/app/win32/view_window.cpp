@@ -2,6 +2,8 @@
 // messages it takes from the main window procedure.
 #include "app/win32/view_window.h"
 
+#include "app/slideshow.h"
+
 #include <shellapi.h>
 #include <windowsx.h>
 
@@ -152,11 +154,32 @@ class ShellViewHost final : public InteractiveHost {
   bool SlideshowRunning() override { return shell_.slideshow->Running(); }
   bool ZoomAnimationRunning() override { return shell_.slideshow->ZoomAnimationRunning(); }
   void FinishZoomAnimation() override { shell_.slideshow->FinishZoomAnimation(); }
-  // The sequencer takes these notes once it exists; until then the start
-  // view stays still and there is nothing to tell it.
-  void Slideshow(SlideshowNote) override {}
-  // The CPU governor is reset here once the shell has one.
-  void ResetGovernor() override {}
+  void Slideshow(SlideshowNote note) override {
+    ::Slideshow* show = shell_.sequencer.get();
+    if (show == nullptr) return;  // before start-up or after shut-down
+    switch (note) {
+      case SlideshowNote::kRestartShowingTime:
+        show->RestartShowingTime();
+        break;
+      case SlideshowNote::kZoomCountReset:
+        show->ResetZoomCount();
+        break;
+      case SlideshowNote::kTogglePause:
+        show->PauseSlideshow(-1);
+        break;
+      case SlideshowNote::kKeyStep:
+        show->ClearPaused();
+        show->SetSearchGrid(::Slideshow::kKeySearchGrid);
+        break;
+      case SlideshowNote::kSearchGridForKey:
+        show->SetSearchGrid(::Slideshow::kKeySearchGrid);
+        break;
+      case SlideshowNote::kLocationWanted:
+        show->ClearNoLocation();
+        break;
+    }
+  }
+  void ResetGovernor() override { shell_.governor.ResetGovernor(); }
 
  private:
   void Colour(const ColourRequest& request) {
