@@ -113,6 +113,10 @@ for _ in $(seq 1 300); do
   [ "$(colours "$work/first.png")" -ge 20 ] && break
   sleep 0.1
 done
+# The checks of this run look at one picture as it sharpens and is saved:
+# 's' stops the slideshow (a steering key: the saver keeps running), so no
+# colour cycling, palette change or zoom moves the picture on meanwhile.
+xdotool key s
 
 start=$SECONDS
 kiv_wine "$scr" /s
@@ -207,11 +211,16 @@ zoom=0.05
 kiv_wine reg add "$key\\SS\\Location" /v Zoom /t REG_SZ /d "$zoom" /f >/dev/null 2>&1
 kiv_wine reg add "$key\\SS\\Location" /v AValue /t REG_SZ /d -0.7755 /f >/dev/null 2>&1
 kiv_wine reg add "$key\\SS\\Location" /v BValue /t REG_SZ /d 0.0809 /f >/dev/null 2>&1
+# As after a run in which the user moved the view: the stored view, not the
+# location the queue handed over, is where the next run starts.
+kiv_wine reg add "$key\\SS\\Location" /v UserMoved /t REG_DWORD /d 1 /f >/dev/null 2>&1
 kiv_wineserver -w
 xdotool mousemove 400 300
 kiv_wine "$scr" /s &
 saver_pid=$!
 wait_window 60 || true
+sleep 1
+xdotool key s  # the stored view stays on screen
 if wait_still "$work/stored.png" 240; then pass "the stored view completes"; else fail "the stored view completes"; fi
 d=$(difference "$work/done.png" "$work/stored.png")
 check "the second run shows the stored view, not a fresh start (difference $d)" gt "${d:-0}" 0.05
@@ -269,6 +278,12 @@ kiv_wineserver -w
 if [ -f "$host" ]; then
   preview="$work/preview"
   mkdir -p "$preview"
+  # The preview starts from the stored view (not the location the last run
+  # handed over), and its host stops the slideshow there, so the wheel's
+  # factor shows in the stored zoom.
+  kiv_wine reg add "$key\\SS\\Location" /v Zoom /t REG_SZ /d "$zoom" /f >/dev/null 2>&1
+  kiv_wine reg add "$key\\SS\\Location" /v UserMoved /t REG_DWORD /d 1 /f >/dev/null 2>&1
+  kiv_wineserver -w
   kiv_wine "$host" "$(kiv_wine winepath -w "$scr" 2>/dev/null | tr -d '\r')" \
     "$(kiv_wine winepath -w "$preview" 2>/dev/null | tr -d '\r')" &
   host_pid=$!

@@ -110,6 +110,9 @@ int wmain(int argc, wchar_t** argv) {
   }
   RECT inner{};
   if (child != nullptr) GetClientRect(child, &inner);
+  // 's' stops the preview's slideshow, so the view stays where it started
+  // and the wheel's effect on the stored zoom can be read.
+  if (child != nullptr) PostMessageW(child, WM_CHAR, L's', 0);
   PumpFor(500);
   RECT client{};
   GetClientRect(window, &client);
