@@ -21,7 +21,7 @@ struct AppSettings {
   std::u16string AutoSavePrefix = u"KM-";
   int NextIndex = 1;
   std::u16string WebSite = u"https://www.brindlewick.com";  // the maker's pages
-  std::array<std::uint8_t, 64> Custom{};  // reserved, kept across runs
+  std::array<std::uint8_t, 64> Custom{};                    // reserved, kept across runs
 
   bool operator==(const AppSettings&) const = default;
 };

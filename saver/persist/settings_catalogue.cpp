@@ -393,8 +393,8 @@ void ResetCatalogueEntry(const CatalogueEntry& entry, Settings& settings) {
   switch (entry.kind) {
     case ValueKind::Dword:
     case ValueKind::Flag:
-      SetCatalogueNumber(entry, settings, 0, static_cast<std::int32_t>(NumericDefault(entry, settings)),
-                true);
+      SetCatalogueNumber(entry, settings, 0,
+                         static_cast<std::int32_t>(NumericDefault(entry, settings)), true);
       break;
     case ValueKind::Real:
       SetCatalogueNumber(entry, settings, NumericDefault(entry, settings), 0, false);

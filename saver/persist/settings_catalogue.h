@@ -35,12 +35,12 @@ enum class SaveRule {
 
 // How LoadAllSettings obtains the value.
 enum class LoadRule {
-  Read,        // read from the store
-  StartValue,  // not read; every run starts from the default
-  HandOver,    // read by the next-location rule only
-  OnDemand,    // read by its own feature when needed (image export)
-  ByPalette,   // loaded and stored with the rest of the palette (LoadPaletteSettings,
-               // StorePaletteSettings), when the sequence meets MainOffset
+  Read,               // read from the store
+  StartValue,         // not read; every run starts from the default
+  HandOver,           // read by the next-location rule only
+  OnDemand,           // read by its own feature when needed (image export)
+  ByPalette,          // loaded and stored with the rest of the palette (LoadPaletteSettings,
+                      // StorePaletteSettings), when the sequence meets MainOffset
   PaletteStoredOnly,  // stored with the palette, never loaded: every run starts
                       // from the field's value
 };

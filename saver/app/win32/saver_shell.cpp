@@ -230,7 +230,7 @@ bool SaverShell::Start(int& exitCode) {
   EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
   if (monitors.count == 0) monitors.Add({0, 0, screenWidth, screenHeight});
   queue = std::make_unique<LocationQueue>(store, TheSharedRandom(), SystemSleepClock(),
-                                         PlatformDiagnostics());
+                                          PlatformDiagnostics());
   queuedLocations = std::make_unique<QueuedLocations>(*queue);
   locations = queuedLocations.get();
 

@@ -214,9 +214,9 @@ bool SlideshowWindow::ZoomSearchPending() {
 }
 
 bool SlideshowWindow::ZoomSearchFrom(const FractalLocation& view) {
-  return searchStarted_ && searchFrom_.AValue == view.AValue &&
-         searchFrom_.BValue == view.BValue && searchFrom_.Zoom == view.Zoom &&
-         searchFrom_.Julia == view.Julia && searchFrom_.Function == view.Function;
+  return searchStarted_ && searchFrom_.AValue == view.AValue && searchFrom_.BValue == view.BValue &&
+         searchFrom_.Zoom == view.Zoom && searchFrom_.Julia == view.Julia &&
+         searchFrom_.Function == view.Function;
 }
 
 std::optional<SearchView> SlideshowWindow::ZoomTargetFound() {
