@@ -22,14 +22,7 @@ fi
 # gets the keyboard focus, and xdotool's keys reach it.
 width=800
 height=600
-display_no=$((90 + RANDOM % 400))
-while [ -e "/tmp/.X${display_no}-lock" ]; do display_no=$((display_no + 1)); done
-Xvfb ":$display_no" -screen 0 "${width}x${height}x24" -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display_no"
-for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-wm_pid=$!
+start_screen "$width" "$height"
 
 # The prefix's user folders must be plain folders, not links into a home.
 export HOME
@@ -45,7 +38,7 @@ cleanup() {
     mkdir -p "$KIV_E2E_KEEP" && cp "$work"/*.png "$work"/*.jpg "$work"/*.kiv "$KIV_E2E_KEEP"/ 2>/dev/null
   fi
   kiv_wine_cleanup
-  kill "$wm_pid" "$xvfb_pid" 2>/dev/null
+  stop_screen
   wait 2>/dev/null
   rm -rf "$HOME"
 }
@@ -61,15 +54,9 @@ difference() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\)).
 running() { kill -0 "$saver_pid" 2>/dev/null; }
 # Waits up to $1 seconds for the saver to end; its exit code goes to $saver_rc.
 wait_exit() {
-  local i
-  for i in $(seq 1 $(($1 * 10))); do
-    running || break
-    sleep 0.1
-  done
-  if running; then saver_rc=timeout; return 1; fi
-  wait "$saver_pid"
-  saver_rc=$?
-  saver_pid=""
+  wait_exit_of "$saver_pid" "$1"
+  saver_rc=$exit_rc
+  [ "$saver_rc" = timeout ] || saver_pid=""
 }
 wait_window() {
   local i
