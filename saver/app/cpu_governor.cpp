@@ -13,12 +13,14 @@ constexpr int kSlowLimit = 20;                // percent while slowed down
 CpuGovernor::CpuGovernor(SleepClock& clock, Sampler sampler) : clock_(clock), sampler_(sampler) {}
 
 void CpuGovernor::Configure(int cpuLimit, int slowdownAfter) {
+  std::lock_guard<std::mutex> hold(lock_);
   configuredLimit_ = cpuLimit;
   slowdownAfter_ = slowdownAfter;
   currentLimit_ = slowdownActive_ ? std::min(cpuLimit, kSlowLimit) : cpuLimit;
 }
 
 void CpuGovernor::ResetGovernor() {
+  std::lock_guard<std::mutex> hold(lock_);
   const std::int64_t nowSeconds = clock_.NowMilliseconds() / 1000;
   slowdownDeadline_ = slowdownAfter_ != 0 ? nowSeconds + slowdownAfter_ : 0;
   slowdownActive_ = false;
@@ -27,6 +29,7 @@ void CpuGovernor::ResetGovernor() {
 }
 
 bool CpuGovernor::CheckSlowdown() {
+  std::lock_guard<std::mutex> hold(lock_);
   if (slowdownDeadline_ != 0 && clock_.NowMilliseconds() / 1000 >= slowdownDeadline_) {
     slowdownActive_ = true;
     currentLimit_ = std::min(configuredLimit_, kSlowLimit);
@@ -36,6 +39,11 @@ bool CpuGovernor::CheckSlowdown() {
 }
 
 int CpuGovernor::SystemLoad() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return SampleLoad();
+}
+
+int CpuGovernor::SampleLoad() {
   SystemCpuTimes now{};
   const bool read = sampler_(now);
   const std::int64_t ms = clock_.NowMilliseconds();
@@ -62,7 +70,8 @@ int CpuGovernor::SystemLoad() {
 
 void CpuGovernor::Throttle(int limit) {
   if (limit == 100) return;
-  const int load = SystemLoad();
+  std::unique_lock<std::mutex> hold(lock_);
+  const int load = SampleLoad();
   if (load > limit) {
     sleepLength_ = sleepLength_ == 0.0 ? 0.5 : std::min(kMaxPause, sleepLength_ + 0.1);
   }
@@ -75,5 +84,33 @@ void CpuGovernor::Throttle(int limit) {
     sleepLength_ = 0.0;
     return;
   }
-  if (sleepLength_ >= 0.5) clock_.SleepMilliseconds(static_cast<int>(sleepLength_ + 0.5));
+  if (sleepLength_ < 0.5) return;
+  const int pause = static_cast<int>(sleepLength_ + 0.5);
+  hold.unlock();
+  clock_.SleepMilliseconds(pause);
+}
+
+int CpuGovernor::CurrentLimit() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return currentLimit_;
+}
+
+bool CpuGovernor::SlowdownActive() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return slowdownActive_;
+}
+
+double CpuGovernor::SleepLength() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return sleepLength_;
+}
+
+double CpuGovernor::SmoothedLoad() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return smoothedLoad_;
+}
+
+void CpuGovernor::SetSmoothedLoad(double load) {
+  std::lock_guard<std::mutex> hold(lock_);
+  smoothedLoad_ = load;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <mutex>
 
 #include "app/system_cpu_times.h"
 
@@ -12,7 +13,9 @@ class SleepClock;
 // sampler and every sleep goes through a clock, so the rules are tested
 // without the machine's load and without sleeping.
 //
-// Only the thread that runs the idle step uses a governor; it has no lock.
+// One thread runs the idle step, but in the settings dialog that is the
+// preview thread while input resets the governor on the dialog's thread, so
+// every member is read and written under one lock (never held while sleeping).
 class CpuGovernor {
  public:
   using Sampler = bool (*)(SystemCpuTimes&);
@@ -31,14 +34,17 @@ class CpuGovernor {
   // limit drops to min(configured, 20). True while slowed down.
   bool CheckSlowdown();
 
-  int CurrentLimit() const { return currentLimit_; }
-  bool SlowdownActive() const { return slowdownActive_; }
-  double SleepLength() const { return sleepLength_; }
-  double SmoothedLoad() const { return smoothedLoad_; }
+  int CurrentLimit() const;
+  bool SlowdownActive() const;
+  double SleepLength() const;
+  double SmoothedLoad() const;
   // Starts from a given smoothed load (tests of the pause rules).
-  void SetSmoothedLoad(double load) { smoothedLoad_ = load; }
+  void SetSmoothedLoad(double load);
 
  private:
+  int SampleLoad();  // SystemLoad with the lock held
+
+  mutable std::mutex lock_;
   SleepClock& clock_;
   Sampler sampler_;
   int configuredLimit_ = 97;

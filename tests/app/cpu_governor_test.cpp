@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "support/fake_clock.h"
 
 namespace {
@@ -140,4 +142,27 @@ TEST_F(GovernorFixture, SmoothedLoadFollowsTheSystemTimes) {
     governor.SystemLoad();
   }
   EXPECT_EQ(governor.SystemLoad(), 59);  // converges on 60 from below
+}
+
+// In the settings dialog the preview thread throttles while the dialog's
+// thread resets the governor on input: a reset must get through while the
+// other thread sleeps, and its effect must be seen by the next throttle.
+TEST_F(GovernorFixture, InputOnAnotherThreadIsNotHeldUpByTheSleep) {
+  struct ResettingClock final : SleepClock {
+    std::int64_t NowMilliseconds() override { return 0; }
+    void SleepMilliseconds(int) override {
+      ++sleeps;
+      std::thread input([this] { governor->ResetGovernor(); });
+      input.join();
+    }
+    CpuGovernor* governor = nullptr;
+    int sleeps = 0;
+  } resetting;
+  CpuGovernor governor(resetting, StillTimes);
+  resetting.governor = &governor;
+  governor.Configure(50, 3600);
+  governor.SetSmoothedLoad(100.0);
+  governor.Throttle(50);  // 0.5 ms: sleeps once, the reset clears the pause
+  EXPECT_EQ(resetting.sleeps, 1);
+  EXPECT_EQ(governor.SleepLength(), 0.0);
 }
