@@ -8,6 +8,7 @@
 #include "persist/win32/gdiplus_image.h"
 #include "app/win32/saver_shell.h"
 #include "app/win32/view_window.h"
+#include "base/diagnostics_sink.h"
 #include "colour/colourizer.h"
 #include "resources/resource_ids.h"
 #include "search/search_shared.h"
@@ -272,14 +273,11 @@ void SaverShell::OnSize(WPARAM kind) {
 void SaverShell::OnExitSizeMove() {
   sizing = false;
   const ClientRect client = ClientOf(main);
-  wchar_t line[128];
-  std::swprintf(line, 128, L"WM_EXITSIZEMOVE: %d, %d, %d, %d\n", client.left, client.top,
-                client.right, client.bottom);
-  OutputDebugStringW(line);
+  DebugPrint(PlatformDiagnostics(), "WM_EXITSIZEMOVE: %d, %d, %d, %d\n", client.left, client.top,
+             client.right, client.bottom);
   const RenderSize size =
       RenderSizeFor(client.Width(), client.Height(), marker == 1 && !embedded, resolutionScale);
-  std::swprintf(line, 128, L"newmagx = %d, newmagy = %d\n", size.width, size.height);
-  OutputDebugStringW(line);
+  DebugPrint(PlatformDiagnostics(), "newmagx = %d, newmagy = %d\n", size.width, size.height);
   RECT now{};
   GetWindowRect(main, &now);
   if (!(size == render)) {

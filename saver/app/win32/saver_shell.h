@@ -17,6 +17,7 @@
 #include "app/win32/gdiplus_text_painter.h"
 #include "app/win32/location_supply.h"
 #include "app/win32/slideshow_window.h"
+#include "base/diagnostics_sink.h"
 #include "base/sleep_clock.h"
 #include "colour/colourizer.h"
 #include "colour/display_state.h"
@@ -162,7 +163,7 @@ class SaverShell final : public RenderHost, public ColourHost, public IdleHost {
   void ArmRefreshTimer(int periodMs) override { StartRefreshTimer(periodMs); }
   void KillRefreshTimer() override;
   void PictureUpdated() override;
-  void DebugTrace(const char* text) override { OutputDebugStringA(text); }
+  void DebugTrace(const char* text) override { PlatformDiagnostics().DebugLine(text); }
 
   // ColourHost.
   void RefinedPictureShown() override;

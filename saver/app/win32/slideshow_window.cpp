@@ -6,6 +6,7 @@
 
 #include "app/texture_randomiser.h"
 #include "app/win32/saver_shell.h"
+#include "base/diagnostics_sink.h"
 #include "base/shared_random.h"
 #include "colour/blend_table.h"
 #include "colour/colourizer.h"
@@ -46,7 +47,7 @@ void SlideshowWindow::PostStartOver() {
 void SlideshowWindow::SleepMs(int ms) { Sleep(static_cast<DWORD>(ms)); }
 
 void SlideshowWindow::DebugLine(std::string_view line) {
-  OutputDebugStringA(std::string(line).c_str());
+  PlatformDiagnostics().DebugLine(line);
 }
 
 SlideFrame SlideshowWindow::Frame() {

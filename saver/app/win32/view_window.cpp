@@ -12,6 +12,7 @@
 
 #include "app/palette_strip.h"
 #include "app/win32/saver_shell.h"
+#include "base/diagnostics_sink.h"
 #include "base/shared_random.h"
 #include "colour/colourizer.h"
 #include "colour/image_bitmap.h"
@@ -80,7 +81,7 @@ class ShellViewHost final : public InteractiveHost {
       ReleaseCapture();
     }
   }
-  void Debug(const char* line) override { OutputDebugStringA(line); }
+  void Debug(const char* line) override { PlatformDiagnostics().DebugLine(line); }
 
   void SetRefreshArmed(bool armed) override {
     shell_.refresh.phase = armed ? kRefreshArmed : kRefreshOff;

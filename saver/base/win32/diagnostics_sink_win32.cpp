@@ -5,13 +5,15 @@
 #include "base/diagnostics_sink.h"
 
 namespace {
-// The lines are ASCII format strings with numbers, so widening each byte is
-// the whole conversion.
+// The lines are ASCII format strings with numbers, so the narrow call says
+// the same as the wide one to a Windows debugger; wine's debug trace
+// (WINEDEBUG=+debugstr), which the end-to-end tests read, shows only the
+// narrow call's text.
 class DebuggerOutput final : public DiagnosticsSink {
  public:
   void DebugLine(std::string_view line) override {
-    std::wstring wide(line.begin(), line.end());
-    OutputDebugStringW(wide.c_str());
+    const std::string text(line);
+    OutputDebugStringA(text.c_str());
   }
 };
 }  // namespace
