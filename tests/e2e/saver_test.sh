@@ -234,16 +234,27 @@ xdotool key x
 if wait_exit 60; then pass "an unlisted character ('x') ends the saver"; else fail "an unlisted character ('x') ends the saver"; fi
 check "the saver exits 0 after 'x' (got $saver_rc)" [ "$saver_rc" = 0 ]
 
-# --- fourth /s run: the slideshow moves on --------------------------------
+# --- fourth /s run: 'n', 's' twice, and the slideshow moves on -----------
 # A short showing time; the debug output (OutputDebugString reaches stderr
-# with +debugstr) says "Did N of M frames" after each animated zoom.
+# with +debugstr) says "Did N of M frames" after each animated zoom, and the
+# location queue says when it searches.
 kiv_wine reg add "$key\\SS\\Options" /v SlideTime /t REG_DWORD /d 8000 /f >/dev/null 2>&1
 kiv_wineserver -w
 xdotool mousemove 400 300
 WINEDEBUG=+debugstr kiv_wine "$scr" /s 2>"$work/debug.txt" &
 saver_pid=$!
 wait_window 60 || true
-sleep 5
+sleep 1
+xdotool key s  # stopped: the picture settles
+wait_still "$work/before-n.png" 240 || true
+xdotool key n
+sleep 4
+shot "$work/after-n.png"
+d=$(difference "$work/before-n.png" "$work/after-n.png")
+check "'n' gives the picture a new palette (difference $d)" gt "${d:-0}" 0.02
+check "'n' keeps the saver running" running
+xdotool key s  # and the slideshow runs again
+sleep 2
 shot "$work/slide-first.png"
 did=""
 for _ in $(seq 1 300); do
@@ -252,11 +263,12 @@ for _ in $(seq 1 300); do
   running || break
   sleep 1
 done
-check "the slideshow zooms in animated steps (${did:-no \"Did\" line})" [ -n "$did" ]
+check "after 's' twice the slideshow zooms in animated steps (${did:-no \"Did\" line})" [ -n "$did" ]
 sleep 3
 shot "$work/slide-later.png"
 d=$(difference "$work/slide-first.png" "$work/slide-later.png")
 check "the slideshow changes the picture on screen (difference $d)" gt "${d:-0}" 0.02
+check "the location queue searches in the background" grep -a -q 'Searching for Random func' "$work/debug.txt"
 xdotool key Escape
 if wait_exit 60; then pass "Escape ends the slideshow"; else fail "Escape ends the slideshow"; fi
 kiv_wineserver -w
