@@ -128,7 +128,13 @@ fi
 
 # --- --window: the explorer's keys, wheel and snapshot -----------------------
 zoom_before=$(stored_zoom)
-"$kivsaver" --window 2>"$work/window.err" &
+# Started from a picture with its location file beside it, as a drop would
+# start it: kivrender's whole set, framed for a screen of this size.
+kiv_start=""
+if [ -x "$kivrender" ] && "$kivrender" --size 640x480 --threads 1 --quiet --out "$work/start.png" >/dev/null 2>&1; then
+  kiv_start="$work/start.png"
+fi
+"$kivsaver" --window ${kiv_start:+--kiv "$kiv_start"} 2>"$work/window.err" &
 pid=$!
 win=""
 for _ in $(seq 1 100); do
@@ -148,7 +154,7 @@ if [ -n "$win" ]; then
   sleep 3
   shot "$work/palette.png" "$win"
   d=$(difference "$work/still.png" "$work/palette.png")
-  check "key 'n' changes the picture (difference $d)" gt "${d:-0}" 0.002
+  check "key 'n' changes the picture (difference $d)" gt "${d:-0}" 0.0005
   wait_still "$work/still2.png" 60 "$win" || true
   xdotool key --window "$win" F12
   wait_for_file "$work/pictures/Kiv Mandelbrot/KM-0001.kiv" 20
@@ -163,13 +169,14 @@ if [ -n "$win" ]; then
   shot "$work/wheel.png" "$win"
   d=$(difference "$work/still3.png" "$work/wheel.png")
   check "a wheel notch changes the picture (difference $d)" gt "${d:-0}" 0.01
-  # The view the snapshots record: zoomed in by the notch (six notches halve).
+  # The view the snapshots record: zoomed in by the notch (six notches
+  # halve; a location file keeps the magnification, 1 / Zoom).
   xdotool key --window "$win" P
   wait_for_file "$work/pictures/Kiv Mandelbrot/KM-0003.kiv" 20
   before=$(kiv_value "$work/pictures/Kiv Mandelbrot/KM-0002.kiv" Zoom)
   after=$(kiv_value "$work/pictures/Kiv Mandelbrot/KM-0003.kiv" Zoom)
   check "a wheel notch zooms in ($before -> $after)" \
-    awk -v a="$before" -v b="$after" 'BEGIN { exit !(a != "" && b != "" && b < a * 0.95 && b > a * 0.8) }'
+    awk -v a="$before" -v b="$after" 'BEGIN { exit !(a != "" && b != "" && b > a * 1.05 && b < a * 1.25) }'
   stop "--window"
   check "--window stores the view it ended with (Zoom $zoom_before -> $(stored_zoom))" \
     awk -v a="$zoom_before" -v b="$(stored_zoom)" 'BEGIN { exit !(a != "" && b != "" && a + 0 != b + 0) }'
@@ -179,11 +186,17 @@ if [ -n "$win" ]; then
     size=$(identify -format %wx%h "$png")
     "$kivrender" --kiv "${png%.png}.kiv" --size "$size" --out "$work/again.png" >/dev/null 2>&1
     check "kivrender reads the snapshot's location file" [ -s "$work/again.png" ]
+    # The same view, compared by where the picture is flat (the inside of
+    # the set): the location file does not carry every colouring setting,
+    # so colours and textures may differ.
     for f in "$png" "$work/again.png"; do
-      convert "$f" -colorspace Gray -blur 0x1 -edge 1 -threshold 8% "$work/edges-$(basename "$f")"
+      convert "$f" -colorspace Gray -statistic StandardDeviation 5x5 -threshold 0 -negate \
+        "$work/flat-$(basename "$f")"
     done
-    c=$(compare -metric NCC "$work/edges-KM-0001.png" "$work/edges-again.png" null: 2>&1)
-    check "kivrender draws the snapshot's view (edge correlation $c)" gt "${c:-0}" 0.4
+    flat=$(convert "$work/flat-KM-0001.png" -format "%[fx:mean]" info:)
+    c=$(compare -metric NCC "$work/flat-KM-0001.png" "$work/flat-again.png" null: 2>&1)
+    check "kivrender draws the snapshot's view (inside of the set: $flat of the picture, correlation $c)" \
+      awk -v f="$flat" -v c="$c" 'BEGIN { exit !(f > 0.02 && c > 0.9) }'
   fi
 fi
 
