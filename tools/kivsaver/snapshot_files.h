@@ -14,8 +14,8 @@
 std::optional<std::filesystem::path> SnapshotFolder(const char* xdgPicturesDir, const char* home);
 
 struct SnapshotPair {
-  std::filesystem::path picture;  // folder/KM-0001.png
-  std::filesystem::path location; // folder/KM-0001.kiv
+  std::filesystem::path picture;   // folder/KM-0001.png
+  std::filesystem::path location;  // folder/KM-0001.kiv
   int number = 0;
   int nextIndex = 0;  // to store as NextIndex
 };

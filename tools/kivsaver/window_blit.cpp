@@ -20,9 +20,11 @@ const std::uint32_t* PictureRow(const ImageBitmap& picture, int y) {
 
 std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int weight256) {
   const std::uint32_t rb = ((a & 0xFF00FFu) * static_cast<std::uint32_t>(256 - weight256) +
-                            (b & 0xFF00FFu) * static_cast<std::uint32_t>(weight256)) >> 8;
+                            (b & 0xFF00FFu) * static_cast<std::uint32_t>(weight256)) >>
+                           8;
   const std::uint32_t g = ((a & 0x00FF00u) * static_cast<std::uint32_t>(256 - weight256) +
-                           (b & 0x00FF00u) * static_cast<std::uint32_t>(weight256)) >> 8;
+                           (b & 0x00FF00u) * static_cast<std::uint32_t>(weight256)) >>
+                          8;
   return (rb & 0xFF00FFu) | (g & 0x00FF00u);
 }
 
@@ -43,10 +45,26 @@ void BlitPlaced(const ImageBitmap& picture, const PaintPlacement& p, WindowPixel
   int srcY = p.sourceY;
   int w = p.width;
   int h = p.height;
-  if (destX < 0) { srcX -= destX; w += destX; destX = 0; }
-  if (destY < 0) { srcY -= destY; h += destY; destY = 0; }
-  if (srcX < 0) { destX -= srcX; w += srcX; srcX = 0; }
-  if (srcY < 0) { destY -= srcY; h += srcY; srcY = 0; }
+  if (destX < 0) {
+    srcX -= destX;
+    w += destX;
+    destX = 0;
+  }
+  if (destY < 0) {
+    srcY -= destY;
+    h += destY;
+    destY = 0;
+  }
+  if (srcX < 0) {
+    destX -= srcX;
+    w += srcX;
+    srcX = 0;
+  }
+  if (srcY < 0) {
+    destY -= srcY;
+    h += srcY;
+    srcY = 0;
+  }
   w = std::min({w, out.width - destX, picture.width - srcX});
   h = std::min({h, out.height - destY, picture.height - srcY});
   if (w <= 0 || h <= 0) return;

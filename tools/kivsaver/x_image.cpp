@@ -42,12 +42,10 @@ Visual* VisualOf(Display* display, unsigned long visualId) {
 bool SupportedVisual(_XDisplay* display, unsigned long visualId, int depth) {
   const Visual* visual = VisualOf(display, visualId);
   return visual != nullptr && visual->c_class == TrueColor && (depth == 24 || depth == 32) &&
-         visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
-         visual->blue_mask == 0xFF;
+         visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
 }
 
-XImageBuffer::XImageBuffer(_XDisplay* display, unsigned long visualId, int depth,
-                           bool allowShared)
+XImageBuffer::XImageBuffer(_XDisplay* display, unsigned long visualId, int depth, bool allowShared)
     : parts_(std::make_unique<Parts>()),
       display_(display),
       depth_(depth),
@@ -89,9 +87,9 @@ bool XImageBuffer::Resize(int width, int height) {
 
 bool XImageBuffer::MakeShared(int width, int height) {
   XShmSegmentInfo& segment = parts_->segment;
-  XImage* image = XShmCreateImage(display_, parts_->visual, static_cast<unsigned>(depth_), ZPixmap,
-                                  nullptr, &segment, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height));
+  XImage* image =
+      XShmCreateImage(display_, parts_->visual, static_cast<unsigned>(depth_), ZPixmap, nullptr,
+                      &segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
   if (image == nullptr) return false;
   const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * height;
   segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);

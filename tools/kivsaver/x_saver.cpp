@@ -124,8 +124,10 @@ bool XSaver::Start() {
   monitors_ = ReadMonitors(x_);
 
   // The frame the first picture is framed for.
-  int frameW = kDefaultWindowWidth;
-  int frameH = kDefaultWindowHeight;
+  // A window fits the screen with room to spare.
+  const int screen = DefaultScreen(x_);
+  int frameW = std::min(kDefaultWindowWidth, DisplayWidth(x_, screen) * 4 / 5);
+  int frameH = std::min(kDefaultWindowHeight, DisplayHeight(x_, screen) * 4 / 5);
   if (options_.benchFrames > 0) {
     frameW = 1920;
     frameH = 1080;
@@ -165,13 +167,13 @@ bool XSaver::Start() {
   BuildBlendTable(display.blendTable, settings.colour.BlackBlending);
   governor.Configure(settings.app.CPU, settings.app.SlowdownAfter);
   governor.ResetGovernor();
-  queue = std::make_unique<LocationQueue>(store_, TheSharedRandom(), SystemSleepClock(),
-                                          Diagnostics());
+  queue =
+      std::make_unique<LocationQueue>(store_, TheSharedRandom(), SystemSleepClock(), Diagnostics());
   view = std::make_unique<InteractiveView>(settings, undo, TheSharedRandom(), viewHost_);
   CreateEngine();
   if (freshStart_) FrameFreshView(frameW, frameH);
 
-  if (!OpenWindow()) return false;
+  if (!OpenWindow(frameW, frameH)) return false;
   StartPicture();
   if (!options_.kivFile.empty()) {
     std::filesystem::path kiv(options_.kivFile);
@@ -225,13 +227,11 @@ void XSaver::StartPicture() {
   renderer->StartFrame();
 }
 
-bool XSaver::OpenWindow() {
+bool XSaver::OpenWindow(int w, int h) {
   const int screen = DefaultScreen(x_);
   const Window root = RootWindow(x_, screen);
   Visual* visual = DefaultVisual(x_, screen);
   int depth = DefaultDepth(x_, screen);
-  int w = kDefaultWindowWidth;
-  int h = kDefaultWindowHeight;
   long events = ExposureMask | StructureNotifyMask;
 
   if (options_.mode == ShowMode::kRoot || options_.mode == ShowMode::kWindowId) {
@@ -254,9 +254,6 @@ bool XSaver::OpenWindow() {
       top = r.top;
       w = r.right - r.left;
       h = r.bottom - r.top;
-    } else if (options_.benchFrames > 0) {
-      w = 1920;
-      h = 1080;
     }
     XSetWindowAttributes a{};
     a.background_pixel = BlackPixel(x_, screen);
@@ -264,8 +261,8 @@ bool XSaver::OpenWindow() {
     events |= KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
               PointerMotionMask | FocusChangeMask;
     a.event_mask = events;
-    window_ = XCreateWindow(x_, root, left, top, static_cast<unsigned>(w),
-                            static_cast<unsigned>(h), 0, depth, InputOutput, visual,
+    window_ = XCreateWindow(x_, root, left, top, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                            0, depth, InputOutput, visual,
                             CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
     ownWindow_ = true;
     XStoreName(x_, window_, kWindowTitle);
@@ -322,11 +319,10 @@ void XSaver::CreateMonitorWindows() {
     a.override_redirect = True;
     a.event_mask = ExposureMask | PointerMotionMask;
     MonitorWindow& m = monitorWindows_[static_cast<std::size_t>(i)];
-    m.window = XCreateWindow(x_, RootWindow(x_, screen), r.left, r.top,
-                             static_cast<unsigned>(r.right - r.left),
-                             static_cast<unsigned>(r.bottom - r.top), 0, CopyFromParent,
-                             InputOutput, CopyFromParent,
-                             CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
+    m.window = XCreateWindow(
+        x_, RootWindow(x_, screen), r.left, r.top, static_cast<unsigned>(r.right - r.left),
+        static_cast<unsigned>(r.bottom - r.top), 0, CopyFromParent, InputOutput, CopyFromParent,
+        CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
     XDefineCursor(x_, m.window, BlankCursor(x_, m.window));
     XMapRaised(x_, m.window);
     m.image = std::make_unique<XImageBuffer>(x_, XVisualIDFromVisual(DefaultVisual(x_, screen)),
@@ -406,8 +402,8 @@ void XSaver::PaintMonitorCopy(std::size_t monitor) {
     ImageBitmap& picture = display.frameImage;
     std::lock_guard<std::mutex> hold(picture.lock);
     if (!picture.Exists()) return;
-    const CropRect crop =
-        MonitorCrop(out.width, out.height, picture.width, picture.height, TheSharedRandom().NextUnit());
+    const CropRect crop = MonitorCrop(out.width, out.height, picture.width, picture.height,
+                                      TheSharedRandom().NextUnit());
     BlitCrop(picture, crop, CopyTurnFor(ShortRandom::Next()), out);
   }
   m.image->Put(m.window, gc_);
@@ -539,8 +535,8 @@ void XSaver::RefinedPictureShown() {
 void XSaver::RenderTick(int sliceMs) {
   if (renderer != nullptr && !planes.Empty()) {
     const bool dragging = view->gesture != kGestureNone;
-    renderer->RenderTick(ChooseRenderSlice(
-        {sliceMs, SlideshowRunning(), dragging, view->gesture == kGesturePan}));
+    renderer->RenderTick(
+        ChooseRenderSlice({sliceMs, SlideshowRunning(), dragging, view->gesture == kGesturePan}));
   }
 }
 
@@ -803,8 +799,7 @@ void XSaver::Snapshot() {
   const std::optional<std::filesystem::path> chosen =
       SnapshotFolder(std::getenv("XDG_PICTURES_DIR"), std::getenv("HOME"));
   std::error_code error;
-  const std::filesystem::path folder =
-      chosen ? *chosen : std::filesystem::current_path(error);
+  const std::filesystem::path folder = chosen ? *chosen : std::filesystem::current_path(error);
   std::filesystem::create_directories(folder, error);
 
   // All rows again on the fine path, without the screen text, and no other
@@ -822,11 +817,11 @@ void XSaver::Snapshot() {
   // The names are claimed by creating them new, so a file that appeared
   // since the check is never overwritten; a lost race tries the next number.
   for (int tries = 0; tries < 100; ++tries) {
-    pair = ChooseSnapshotPair(folder, settings.app.AutoSavePrefix, next,
-                              [](const std::filesystem::path& p) {
-                                std::error_code e;
-                                return std::filesystem::exists(std::filesystem::symlink_status(p, e));
-                              });
+    pair = ChooseSnapshotPair(
+        folder, settings.app.AutoSavePrefix, next, [](const std::filesystem::path& p) {
+          std::error_code e;
+          return std::filesystem::exists(std::filesystem::symlink_status(p, e));
+        });
     if (!pair) break;
     if (CreateNewFile(pair->picture)) {
       if (CreateNewFile(pair->location)) break;
@@ -857,8 +852,8 @@ void XSaver::Snapshot() {
     SetScreenText(display.screenText, u"Saved image to " + Utf8ToUtf16(pair->picture.string()));
     std::fprintf(stderr, "kivsaver: saved %s\n", pair->picture.c_str());
   } else {
-    SetScreenText(display.screenText, u"Could not save the image in " +
-                                          Utf8ToUtf16(folder.string()));
+    SetScreenText(display.screenText,
+                  u"Could not save the image in " + Utf8ToUtf16(folder.string()));
   }
   Recolour();
   RepaintNow();

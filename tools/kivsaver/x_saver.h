@@ -138,7 +138,8 @@ class XSaver final : public RenderHost, public ColourHost, public IdleHost, publ
 
  private:
   bool Start();
-  bool OpenWindow();
+  // The window to draw in; w x h is the size of a window of our own.
+  bool OpenWindow(int w, int h);
   void ShutDown();
   void LoadSettings();
   void CreateEngine();

@@ -24,9 +24,7 @@ void XSlideshowHost::SetSlideTimer(int ms) { shell_.SetTimer(XSaver::kSlideshowT
 void XSlideshowHost::KillSlideTimer() { shell_.KillTimer(XSaver::kSlideshowTimer); }
 void XSlideshowHost::PostNextImage(int lParam) { shell_.PostCommand(IDM_NEXT_IMAGE, lParam); }
 void XSlideshowHost::PostStartOver() { shell_.PostCommand(IDM_NEW, 1); }
-void XSlideshowHost::SleepMs(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void XSlideshowHost::SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 void XSlideshowHost::DebugLine(std::string_view line) {
   shell_.DebugTrace(std::string(line).c_str());
 }

@@ -33,9 +33,10 @@ TEST(HackConfig, EveryOptionIsOneKivsaverTakes) {
   ASSERT_FALSE(text.empty()) << KIVSAVER_HACK_CONFIG;
   int checked = 0;
   // Sliders and spin buttons: arg="--name %" with low and high.
-  const std::regex number(R"re(arg="--([a-z-]+) %"[^>]*low="(-?\d+)" high="(-?\d+)" default="(-?\d+)")re");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator();
-       ++it) {
+  const std::regex number(
+      R"re(arg="--([a-z-]+) %"[^>]*low="(-?\d+)" high="(-?\d+)" default="(-?\d+)")re");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), number);
+       it != std::sregex_iterator(); ++it) {
     const std::smatch& m = *it;
     SCOPED_TRACE(m.str());
     const SettingOptionRow* row = RowNamed(m[1]);
@@ -48,8 +49,8 @@ TEST(HackConfig, EveryOptionIsOneKivsaverTakes) {
   }
   // Choices and check boxes: arg-set / arg-unset="--name value".
   const std::regex fixed(R"re(arg-(?:set|unset)="--([a-z-]+) (-?\d+)")re");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), fixed); it != std::sregex_iterator();
-       ++it) {
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), fixed);
+       it != std::sregex_iterator(); ++it) {
     const std::smatch& m = *it;
     SCOPED_TRACE(m.str());
     const std::string option = "--" + m[1].str();

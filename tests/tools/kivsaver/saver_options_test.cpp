@@ -57,12 +57,23 @@ TEST(SaverOptions, ModeAndWindowFromArgumentsAndEnvironment) {
 
 TEST(SaverOptions, MalformedArgumentsAreErrors) {
   const std::vector<std::vector<std::string_view>> cases = {
-      {"--window-id"},           {"--window-id", "0"},  {"--window-id", "12x"},
-      {"--window-id", "0x"},     {"--kiv"},             {"--bench", "0"},
-      {"--bench", "many"},       {"--cpu", "4"},        {"--cpu", "101"},
-      {"--resolution", "8"},     {"--zooms", "1"},      {"--fractal", "-1"},
-      {"--slide-seconds", ""},   {"--julia", "2"},      {"--colour"},
-      {"stray"},                 {"-"},
+      {"--window-id"},
+      {"--window-id", "0"},
+      {"--window-id", "12x"},
+      {"--window-id", "0x"},
+      {"--kiv"},
+      {"--bench", "0"},
+      {"--bench", "many"},
+      {"--cpu", "4"},
+      {"--cpu", "101"},
+      {"--resolution", "8"},
+      {"--zooms", "1"},
+      {"--fractal", "-1"},
+      {"--slide-seconds", ""},
+      {"--julia", "2"},
+      {"--colour"},
+      {"stray"},
+      {"-"},
   };
   for (const auto& args : cases) {
     std::string line;
@@ -100,8 +111,8 @@ TEST(SaverOptions, WindowIdsInXScreenSaverForms) {
     std::string_view text;
     std::optional<unsigned long> id;
   };
-  const Case cases[] = {{"123", 123},    {"0x7b", 123},      {"0X7B", 123},
-                        {"0", std::nullopt}, {"", std::nullopt}, {"-5", std::nullopt},
+  const Case cases[] = {{"123", 123},          {"0x7b", 123},       {"0X7B", 123},
+                        {"0", std::nullopt},   {"", std::nullopt},  {"-5", std::nullopt},
                         {"12 ", std::nullopt}, {"0x", std::nullopt}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text));

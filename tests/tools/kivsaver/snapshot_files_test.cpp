@@ -63,5 +63,6 @@ TEST(SnapshotFiles, FirstNumberWhoseNamesAreBothFree) {
 }
 
 TEST(SnapshotFiles, GivesUpWhenEveryNameIsTaken) {
-  EXPECT_FALSE(ChooseSnapshotPair("/p", u"KM-", 1, [](const std::filesystem::path&) { return true; }));
+  EXPECT_FALSE(
+      ChooseSnapshotPair("/p", u"KM-", 1, [](const std::filesystem::path&) { return true; }));
 }

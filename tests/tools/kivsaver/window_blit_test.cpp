@@ -24,7 +24,9 @@ struct Window {
   Window(int w, int h, int stride) : pixels(static_cast<std::size_t>(stride) * h, 0xDEADBEEFu) {
     out = {pixels.data(), w, h, stride};
   }
-  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * out.strideWords + x]; }
+  std::uint32_t At(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * out.strideWords + x];
+  }
 };
 
 }  // namespace
@@ -52,8 +54,8 @@ TEST(WindowBlit, PlacedCopyTurnsBottomUpRowsTopDownAndClips) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "dest " << c.placement.destX << "," << c.placement.destY
-                                    << " src " << c.placement.sourceX << ","
-                                    << c.placement.sourceY << " at " << c.wx << "," << c.wy);
+                                    << " src " << c.placement.sourceX << "," << c.placement.sourceY
+                                    << " at " << c.wx << "," << c.wy);
     Window w(10, 7, 12);
     BlitPlaced(picture, c.placement, w.out);
     EXPECT_EQ(w.At(c.wx, c.wy), c.expected);

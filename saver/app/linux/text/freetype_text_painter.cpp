@@ -127,7 +127,8 @@ void FreetypeTextPainter::DrawScreenText(ImageBitmap& image, int strength,
     int alpha;
     std::uint32_t colour;
   };
-  const Pass passes[] = {{0, 0, style.shadowAlpha, 0x000000u}, {-2, -2, style.frontAlpha, 0xFFFFFFu}};
+  const Pass passes[] = {{0, 0, style.shadowAlpha, 0x000000u},
+                         {-2, -2, style.frontAlpha, 0xFFFFFFu}};
   for (const Pass& pass : passes) {
     long penX = (x + pass.dx) * 64L;
     const int baseline = y + pass.dy + static_cast<int>(ascender);
