@@ -213,10 +213,14 @@ void XSaver::CreateEngine() {
 }
 
 void XSaver::FrameFreshView(int frameW, int frameH) {
-  const double zoom = 3.0 / resolutionScale * referenceHeight / std::min(frameW, frameH);
+  // The whole set, centred, in the planes (the window's size times the
+  // resolution scale): the location counts in plane pixels.
+  const double w = frameW * resolutionScale;
+  const double h = frameH * resolutionScale;
+  const double zoom = 3.0 * referenceHeight / std::max(std::min(w, h), 1.0);
   settings.location.Zoom = ClampZoom(zoom);
-  settings.location.AValue = -0.6 - (frameW / 2) * settings.location.Zoom / referenceHeight;
-  settings.location.BValue = -(frameH / 2) * settings.location.Zoom / referenceHeight;
+  settings.location.AValue = -0.6 - (w / 2) * settings.location.Zoom / referenceHeight;
+  settings.location.BValue = -(h / 2) * settings.location.Zoom / referenceHeight;
 }
 
 void XSaver::StartPicture() {
