@@ -148,18 +148,35 @@ if [ -n "$win" ]; then
   wait_colours "$work/win.png" 50 60 "$win" || true
   xdotool key --window "$win" s  # the slideshow stops: the picture settles
   if wait_still "$work/still.png" 90 "$win"; then pass "--window completes its picture"; else fail "--window completes its picture"; fi
+  xdotool key --window "$win" F12
+  wait_for_file "$work/pictures/Kiv Mandelbrot/KM-0001.kiv" 20
+  shot "$work/text.png" "$win"
+  check "F12 writes KM-0001.png" [ -s "$work/pictures/Kiv Mandelbrot/KM-0001.png" ]
+  check "F12 writes KM-0001.kiv" [ -s "$work/pictures/Kiv Mandelbrot/KM-0001.kiv" ]
+  # "Saved image to ..." shows in the bottom-right corner (FreeType), then
+  # fades; the rest of the picture stays as it was.
+  wait_still "$work/faded.png" 30 "$win" || true
+  geometry=$(identify -format "%w %h" "$work/faded.png")
+  w=${geometry% *}
+  h=${geometry#* }
+  corner="$((w / 2))x$((h / 10))+$((w / 2))+$((h * 88 / 100))"
+  top="${w}x$((h / 2))+0+0"
+  for f in text faded; do
+    convert "$work/$f.png" -crop "$corner" +repage "$work/$f-corner.png"
+    convert "$work/$f.png" -crop "$top" +repage "$work/$f-top.png"
+  done
+  d=$(difference "$work/text-corner.png" "$work/faded-corner.png")
+  check "the saved-image message shows, then fades (corner difference $d)" gt "${d:-0}" 0.01
+  d=$(difference "$work/text-top.png" "$work/faded-top.png")
+  check "the message leaves the rest of the picture alone (difference $d)" gt 0.002 "${d:-1}"
   # The settled picture no longer changes; 'n' starts a fade to a new
   # palette, which moves one step with each colouring of the picture.
   xdotool key --window "$win" n
   sleep 3
   shot "$work/palette.png" "$win"
-  d=$(difference "$work/still.png" "$work/palette.png")
+  d=$(difference "$work/faded.png" "$work/palette.png")
   check "key 'n' changes the picture (difference $d)" gt "${d:-0}" 0.0005
   wait_still "$work/still2.png" 60 "$win" || true
-  xdotool key --window "$win" F12
-  wait_for_file "$work/pictures/Kiv Mandelbrot/KM-0001.kiv" 20
-  check "F12 writes KM-0001.png" [ -s "$work/pictures/Kiv Mandelbrot/KM-0001.png" ]
-  check "F12 writes KM-0001.kiv" [ -s "$work/pictures/Kiv Mandelbrot/KM-0001.kiv" ]
   xdotool key --window "$win" P
   wait_for_file "$work/pictures/Kiv Mandelbrot/KM-0002.kiv" 20
   check "P writes the next pair without overwriting (KM-0002)" [ -s "$work/pictures/Kiv Mandelbrot/KM-0002.png" ]
@@ -177,6 +194,23 @@ if [ -n "$win" ]; then
   after=$(kiv_value "$work/pictures/Kiv Mandelbrot/KM-0003.kiv" Zoom)
   check "a wheel notch zooms in ($before -> $after)" \
     awk -v a="$before" -v b="$after" 'BEGIN { exit !(a != "" && b != "" && b > a * 1.05 && b < a * 1.25) }'
+  # F11: full screen through the window manager, and back.
+  xdotool key --window "$win" F11
+  ok=1
+  for _ in $(seq 1 40); do
+    [ "$(xdotool getwindowgeometry "$win" 2>/dev/null | sed -n 's/.*Geometry: //p')" = 640x480 ] && { ok=0; break; }
+    sleep 0.25
+  done
+  check "F11 makes the window full screen" [ "$ok" = 0 ]
+  if [ "$ok" = 0 ]; then
+    for _ in $(seq 1 60); do
+      shot "$work/f11.png" "$win"
+      [ "$(crop_colours "$work/f11.png" 100x80+540+400)" -ge 10 ] && break
+      sleep 0.5
+    done
+    check "the full-screen window shows the picture to its corner ($(crop_colours "$work/f11.png" 100x80+540+400) colours)" \
+      [ "$(crop_colours "$work/f11.png" 100x80+540+400)" -ge 10 ]
+  fi
   stop "--window"
   check "--window stores the view it ended with (Zoom $zoom_before -> $(stored_zoom))" \
     awk -v a="$zoom_before" -v b="$(stored_zoom)" 'BEGIN { exit !(a != "" && b != "" && a + 0 != b + 0) }'
