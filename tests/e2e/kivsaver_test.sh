@@ -134,7 +134,7 @@ kiv_start=""
 if [ -x "$kivrender" ] && "$kivrender" --size 640x480 --threads 1 --quiet --out "$work/start.png" >/dev/null 2>&1; then
   kiv_start="$work/start.png"
 fi
-"$kivsaver" --window ${kiv_start:+--kiv "$kiv_start"} 2>"$work/window.err" &
+"$kivsaver" --window --slide-seconds 3600 ${kiv_start:+--kiv "$kiv_start"} 2>"$work/window.err" &
 pid=$!
 win=""
 for _ in $(seq 1 100); do
@@ -145,8 +145,10 @@ done
 check "--window opens its window" [ -n "$win" ]
 if [ -n "$win" ]; then
   xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+  # The slideshow stops at once, before a finished first frame could take it
+  # on to a zoom step: the started view settles.
+  xdotool key --window "$win" s
   wait_colours "$work/win.png" 50 60 "$win" || true
-  xdotool key --window "$win" s  # the slideshow stops: the picture settles
   if wait_still "$work/still.png" 90 "$win"; then pass "--window completes its picture"; else fail "--window completes its picture"; fi
   xdotool key --window "$win" F12
   wait_for_file "$work/pictures/Kiv Mandelbrot/KM-0001.kiv" 20
