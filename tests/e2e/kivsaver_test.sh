@@ -196,7 +196,7 @@ if [ -n "$win" ]; then
   after=$(kiv_value "$work/pictures/Kiv Mandelbrot/KM-0003.kiv" Zoom)
   check "a wheel notch zooms in ($before -> $after)" \
     awk -v a="$before" -v b="$after" 'BEGIN { exit !(a != "" && b != "" && b > a * 1.05 && b < a * 1.25) }'
-  # F11: full screen through the window manager, and back.
+  # F11: full screen through the window manager (EWMH).
   xdotool key --window "$win" F11
   ok=1
   for _ in $(seq 1 40); do
@@ -222,17 +222,11 @@ if [ -n "$win" ]; then
     size=$(identify -format %wx%h "$png")
     "$kivrender" --kiv "${png%.png}.kiv" --size "$size" --out "$work/again.png" >/dev/null 2>&1
     check "kivrender reads the snapshot's location file" [ -s "$work/again.png" ]
-    # The same view, compared by where the picture is flat (the inside of
-    # the set): the location file does not carry every colouring setting,
-    # so colours and textures may differ.
-    for f in "$png" "$work/again.png"; do
-      convert "$f" -colorspace Gray -statistic StandardDeviation 5x5 -threshold 0 -negate \
-        "$work/flat-$(basename "$f")"
-    done
-    flat=$(convert "$work/flat-KM-0001.png" -format "%[fx:mean]" info:)
-    c=$(compare -metric NCC "$work/flat-KM-0001.png" "$work/flat-again.png" null: 2>&1)
-    check "kivrender draws the snapshot's view (inside of the set: $flat of the picture, correlation $c)" \
-      awk -v f="$flat" -v c="$c" 'BEGIN { exit !(f > 0.02 && c > 0.9) }'
+    # The snapshot was taken with a settled palette, so its location file
+    # holds everything the picture was drawn with: the same renderer and
+    # colourizer draw the same pixels.
+    d=$(difference "$png" "$work/again.png")
+    check "kivrender draws the snapshot's picture again (difference $d)" gt 0.01 "${d:-1}"
   fi
 fi
 
