@@ -38,7 +38,9 @@ start_screen() {
   local display_no
   display_no=$((90 + RANDOM % 800))
   while [ -e "/tmp/.X${display_no}-lock" ]; do display_no=$((display_no + 1)); done
-  Xvfb ":$display_no" -screen 0 "${1}x${2}x24" -nolisten tcp >/dev/null 2>&1 &
+  # KIV_XVFB_ARGS: more server options (e.g. "-extension MIT-SHM").
+  # shellcheck disable=SC2086
+  Xvfb ":$display_no" -screen 0 "${1}x${2}x24" -nolisten tcp ${KIV_XVFB_ARGS:-} >/dev/null 2>&1 &
   KIV_XVFB_PID=$!
   export DISPLAY=":$display_no"
   for _ in $(seq 1 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done

@@ -1,0 +1,68 @@
+#include "snapshot_files.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+TEST(SnapshotFiles, FolderFromPicturesDirOrHome) {
+  struct Case {
+    const char* pictures;
+    const char* home;
+    std::optional<std::filesystem::path> folder;
+  };
+  const Case cases[] = {
+      {"/data/Bilder", "/home/u", "/data/Bilder/Kiv Mandelbrot"},
+      {nullptr, "/home/u", "/home/u/Pictures/Kiv Mandelbrot"},
+      {"", "/home/u", "/home/u/Pictures/Kiv Mandelbrot"},
+      // A relative value would depend on where the program was started.
+      {"Pictures", "/home/u", "/home/u/Pictures/Kiv Mandelbrot"},
+      {nullptr, "relative", std::nullopt},
+      {nullptr, nullptr, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pictures ? c.pictures : "(unset)") + " / " +
+                 (c.home ? c.home : "(unset)"));
+    EXPECT_EQ(SnapshotFolder(c.pictures, c.home), c.folder);
+  }
+}
+
+TEST(SnapshotFiles, FirstNumberWhoseNamesAreBothFree) {
+  struct Case {
+    std::set<std::string> existing;
+    int nextIndex;
+    std::u16string prefix;
+    std::string picture;
+    int nextToStore;
+  };
+  const Case cases[] = {
+      {{}, 1, u"KM-", "/p/KM-0001.png", 2},
+      {{"/p/KM-0001.png"}, 1, u"KM-", "/p/KM-0002.png", 3},
+      // A location file alone also takes its number.
+      {{"/p/KM-0001.kiv", "/p/KM-0002.png"}, 1, u"KM-", "/p/KM-0003.png", 4},
+      {{}, 12345, u"KM-", "/p/KM-12345.png", 12346},
+      {{}, 0, u"KM-", "/p/KM-0001.png", 2},
+      {{}, -7, u"KM-", "/p/KM-0001.png", 2},
+      // A stored prefix cannot lead out of the folder.
+      {{}, 3, u"../x/", "/p/..x0003.png", 4},
+      {{}, 1, u"", "/p/KM-0001.png", 2},
+      {{}, 1, u"Shot ", "/p/Shot 0001.png", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    const std::optional<SnapshotPair> pair = ChooseSnapshotPair(
+        "/p", c.prefix, c.nextIndex,
+        [&](const std::filesystem::path& p) { return c.existing.count(p.string()) > 0; });
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(pair->picture.string(), c.picture);
+    std::filesystem::path kiv = pair->picture;
+    kiv.replace_extension(".kiv");
+    EXPECT_EQ(pair->location, kiv);
+    EXPECT_EQ(pair->nextIndex, c.nextToStore);
+  }
+}
+
+TEST(SnapshotFiles, GivesUpWhenEveryNameIsTaken) {
+  EXPECT_FALSE(
+      ChooseSnapshotPair("/p", u"KM-", 1, [](const std::filesystem::path&) { return true; }));
+}
