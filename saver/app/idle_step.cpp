@@ -21,6 +21,13 @@ bool IdleStep(IdleHost& host, IdleTimes& times) {
       host.RecolourAndPaint();
       times.lastTextFrame = now;
     }
+  } else if (host.FrameComplete() && host.PaletteFadeWaiting()) {
+    busy = true;
+    const std::int64_t now = host.NowMs();
+    if (now - times.lastFadeFrame > kDissolveFrameMs) {
+      host.RecolourAndPaint();
+      times.lastFadeFrame = now;
+    }
   } else if (host.SlideshowRunning()) {
     slice = kSlideshowSliceMs;
   }

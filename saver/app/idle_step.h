@@ -16,6 +16,11 @@ class IdleHost {
   virtual bool ZoomAnimationRunning() = 0;
   virtual bool DissolveRunning() = 0;
   virtual bool ScreenTextFading() = 0;
+  // A palette fade is running that nothing else colours forward: a fade
+  // takes one step per colouring, and a finished picture without the colour
+  // animation is not coloured again, so a new palette would stay a first
+  // glimpse. False while the fade is held.
+  virtual bool PaletteFadeWaiting() = 0;
   virtual bool SlideshowRunning() = 0;
   // The frame renderer has nothing left to compute for this frame.
   virtual bool FrameComplete() = 0;
@@ -37,13 +42,15 @@ class IdleHost {
 struct IdleTimes {
   std::int64_t lastDissolveFrame = 0;
   std::int64_t lastTextFrame = 0;
+  std::int64_t lastFadeFrame = 0;
 };
 
 // Slices the renderer gets in each situation (milliseconds).
 inline constexpr int kZoomAnimationSliceMs = 1;
 inline constexpr int kDissolveSliceMs = 10;
 inline constexpr int kSlideshowSliceMs = 5;
-// A dissolve or text fade is redrawn at most this often.
+// A dissolve or palette fade is redrawn at most this often (the colour
+// animation's pace), the text fade at the other rate.
 inline constexpr int kDissolveFrameMs = 20;
 inline constexpr int kTextFrameMs = 50;
 

@@ -15,6 +15,10 @@ void DrawCycleRates(PaletteAnimation& animation, SharedRandom& random, int palet
   }
 }
 
+bool FadeWaiting(const Palette& palette, bool animating) {
+  return palette.fadeStep != 0 && !palette.fadeHold && !animating;
+}
+
 AnimationTimer ToggleAnimation(PaletteAnimation& animation, Palette& palette, SharedRandom& random,
                                double rotateSpeed) {
   animation.animating = !animation.animating;

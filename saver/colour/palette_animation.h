@@ -45,6 +45,11 @@ class AnimationHost {
 void AnimationTick(PaletteAnimation& animation, Palette& palette, SharedRandom& random,
                    ColourSettings& settings, AnimationHost& host, std::uint32_t nowMs);
 
+// Whether a palette fade waits for colourings that nothing else makes: it
+// runs, is not held, and the colour animation (which colours every tick) is
+// off. The idle step then colours it forward.
+bool FadeWaiting(const Palette& palette, bool animating);
+
 // The new-palette command: next timed change in 40 s plus a draw, then a
 // new palette fading in over 32 steps. The caller recolours and repaints.
 void NewPaletteCommand(PaletteAnimation& animation, Palette& palette, SharedRandom& random,

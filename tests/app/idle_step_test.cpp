@@ -12,6 +12,7 @@ struct RecordingHost final : IdleHost {
   bool animating = false;
   bool dissolve = false;
   bool text = false;
+  bool fade = false;
   bool slideshow = false;
   int ticksUntilComplete = 1;  // RenderTick calls until the frame completes
   bool refineWorks = false;
@@ -22,6 +23,7 @@ struct RecordingHost final : IdleHost {
   bool ZoomAnimationRunning() override { return animating; }
   bool DissolveRunning() override { return dissolve; }
   bool ScreenTextFading() override { return text; }
+  bool PaletteFadeWaiting() override { return fade; }
   bool SlideshowRunning() override { return slideshow; }
   bool FrameComplete() override { return ticksUntilComplete <= 0; }
   void RenderTick(int sliceMs) override {
@@ -84,20 +86,49 @@ TEST(IdleStep, SlicesAndOrder) {
   }
 }
 
-TEST(IdleStep, DissolveRedrawsAtMostEvery20Ms) {
-  RecordingHost host;
-  host.dissolve = true;
-  host.ticksUntilComplete = 0;
-  IdleTimes times;
-  int paints = 0;
-  for (int ms = 0; ms < 200; ms += 5) {
-    host.now = 1000 + ms;
-    host.calls.clear();
-    IdleStep(host, times);
-    for (const auto& c : host.calls) paints += c == "paint";
+TEST(IdleStep, DissolveAndPaletteFadeRedrawAtMostEvery20Ms) {
+  for (const bool dissolve : {true, false}) {
+    SCOPED_TRACE(dissolve ? "dissolve" : "palette fade");
+    RecordingHost host;
+    host.dissolve = dissolve;
+    host.fade = !dissolve;
+    host.ticksUntilComplete = 0;
+    IdleTimes times;
+    int paints = 0;
+    for (int ms = 0; ms < 200; ms += 5) {
+      host.now = 1000 + ms;
+      host.calls.clear();
+      IdleStep(host, times);
+      for (const auto& c : host.calls) paints += c == "paint";
+    }
+    // 1000, 1025, 1050, ... : every fifth step of 5 ms.
+    EXPECT_EQ(paints, 8);
   }
-  // 1000, 1025, 1050, ... : every fifth step of 5 ms.
-  EXPECT_EQ(paints, 8);
+}
+
+// A new palette fades in one step per colouring. A finished picture is not
+// coloured otherwise, so the idle step colours it at the animation's pace;
+// while the frame renders, its own refreshes carry the fade.
+TEST(IdleStep, PaletteFadeIsColouredForwardOnAFinishedPicture) {
+  struct Case {
+    const char* name;
+    int ticks;
+    const char* calls;
+    bool busy;
+  };
+  const Case cases[] = {
+      {"finished picture", 0, "paint, refine, governor, queue", true},
+      {"frame still rendering", 5, "tick 0, governor, queue", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHost host;
+    host.fade = true;
+    host.ticksUntilComplete = c.ticks;
+    IdleTimes times;
+    EXPECT_EQ(IdleStep(host, times), c.busy);
+    EXPECT_EQ(Joined(host.calls), c.calls);
+  }
 }
 
 namespace {

@@ -118,6 +118,9 @@ class XSaver final : public RenderHost, public ColourHost, public IdleHost, publ
   bool ZoomAnimationRunning() override { return sequencer && sequencer->ZoomAnimationRunning(); }
   bool DissolveRunning() override { return display.dissolveOn; }
   bool ScreenTextFading() override { return display.screenText.textStrength > 0; }
+  bool PaletteFadeWaiting() override {
+    return FadeWaiting(settings.palette, view != nullptr && view->animation.animating);
+  }
   bool FrameComplete() override {
     return renderer == nullptr || planes.Empty() || !renderer->FrameActive();
   }

@@ -466,6 +466,10 @@ bool SaverShell::RefinementStep() {
   return RefineTick(display, NowMs());
 }
 
+bool SaverShell::PaletteFadeWaiting() {
+  return FadeWaiting(settings.palette, TheView().animation.animating);
+}
+
 void SaverShell::RecolourAndPaint() {
   Recolour();
   RepaintNow();

@@ -173,6 +173,7 @@ class SaverShell final : public RenderHost, public ColourHost, public IdleHost {
   bool ZoomAnimationRunning() override { return slideshow->ZoomAnimationRunning(); }
   bool DissolveRunning() override { return display.dissolveOn; }
   bool ScreenTextFading() override { return display.screenText.textStrength > 0; }
+  bool PaletteFadeWaiting() override;
   // Without planes (the memory could not be had) there is nothing to compute.
   bool FrameComplete() override {
     return renderer == nullptr || planes.Empty() || !renderer->FrameActive();
