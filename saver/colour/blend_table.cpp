@@ -1,11 +1,12 @@
 #include "colour/blend_table.h"
+#include "maths/lane_maths.h"
 
 #include <algorithm>
 #include <cmath>
 
 void BuildBlendTable(BlendTable& table, double b) {
   for (int i = 0; i < 256; ++i) {
-    const double w = 255 * std::pow(i / 255.0, b) + 0.5;
+    const double w = 255 * maths::Pow(i / 255.0, b) + 0.5;
     table.weight[static_cast<std::size_t>(i)] =
         static_cast<std::uint8_t>(std::min(255, w > 0 ? static_cast<int>(w) : 0));
   }

@@ -5,6 +5,7 @@
 
 #include "colour/hls_colour.h"
 #include "colour/job_runner.h"
+#include "maths/lane_maths.h"
 
 namespace {
 
@@ -48,9 +49,9 @@ Waves MakeWaves(const Palette& p, double shift, double stretch) {
 }
 
 inline double Level(const ChannelWave& w, double x) {
-  const double wave = (std::cos(w.frequency * x + w.phase) + 1) * 0.5;
+  const double wave = (maths::Cos(w.frequency * x + w.phase) + 1) * 0.5;
   // pow(w, 1) is w exactly; most palettes keep an exponent of 1 somewhere.
-  const double shaped = w.power == 1.0 ? wave : std::pow(wave, w.power);
+  const double shaped = w.power == 1.0 ? wave : maths::Pow(wave, w.power);
   return shaped * 255 * w.contrast + w.base;
 }
 
@@ -139,7 +140,7 @@ void Palette::EnsureWarp() {
   warp_.resize(entries);
   const double exponent = 1 / Gamma;
   for (std::size_t i = 0; i < entries; ++i) {
-    warp_[i] = length * std::pow(static_cast<double>(i) / length, exponent);
+    warp_[i] = length * maths::Pow(static_cast<double>(i) / length, exponent);
   }
   warpGamma_ = Gamma;
 }
@@ -272,7 +273,7 @@ void Palette::SetSplit(double fraction, double skip) {
 double Palette::SplitPosition() const {
   const double f = static_cast<double>(SplitAt) / length;
   if (f <= 0 || SplitAt < 1) return 0.0;
-  return std::min(1.0, std::pow(f, 1 / Gamma));
+  return std::min(1.0, maths::Pow(f, 1 / Gamma));
 }
 
 void Palette::ShiftPalette(std::optional<double> all, std::optional<double> r,
@@ -303,7 +304,7 @@ void Palette::StretchPalette(double k) {
 }
 
 void Palette::ScaleHues(double n) {
-  const double f = std::pow(1.01, n);
+  const double f = maths::Pow(1.01, n);
   auto scale = [f](double& v) { v = std::clamp(v * f, 0.05, 50.0); };
   scale(ColorPowAll);
   scale(ColorPowR);

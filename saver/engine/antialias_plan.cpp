@@ -1,4 +1,5 @@
 #include "engine/antialias_plan.h"
+#include "maths/lane_maths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +30,8 @@ std::uint8_t Clamped(int level) { return static_cast<std::uint8_t>(std::clamp(le
 }  // namespace
 
 int EdgeSupersampleLevel(int difference, int aaLevel) {
-  return static_cast<int>(std::log(static_cast<double>(difference)) /
-                              std::log(static_cast<double>(aaLevel)) +
+  return static_cast<int>(maths::Log(static_cast<double>(difference)) /
+                              maths::Log(static_cast<double>(aaLevel)) +
                           kEdgeLevelOffset);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/escaped_shade.h"
 #include "engine/interior_shortcut.h"
 #include "engine/kernel_mode.h"
+#include "engine/maths_arrays.h"
 #include "engine/point_evaluation.h"
 
 namespace {
@@ -22,7 +23,23 @@ struct Scratch {
   std::vector<int> ncounts;
   std::vector<double> px, py, pzre, pzim;  // points left after the interior shortcut
   std::vector<int> where, pcounts;
+  std::vector<ShadeLogs> shadeLogs;
 };
+
+// The smoothing fractions of a batch: EscapeFraction's steps, with its two
+// logarithms taken over the whole batch at the kernel's width (same bits).
+void EscapeFractions(const int* counts, const double* zre, const double* zim, int n, int maxIt,
+                     const DegreeLogs& logs, double* fracs) {
+  for (int i = 0; i < n; ++i) {
+    // Points that did not escape take a harmless stand-in; their fraction is 0.
+    fracs[i] = counts[i] < maxIt ? EscapeModulus(zre[i], zim[i]) : kEscapeRadius;
+  }
+  maths_arrays::Log(fracs, fracs, n);
+  maths_arrays::Log(fracs, fracs, n);
+  for (int i = 0; i < n; ++i) {
+    fracs[i] = counts[i] < maxIt ? EscapeFractionFromLogLog(fracs[i], logs) : 0.0;
+  }
+}
 
 Scratch& ThreadScratch() {
   thread_local Scratch scratch;
@@ -125,10 +142,7 @@ void IterateInto(const EscapeEvaluator& ev, const double* xs, const double* ys, 
     if (counts[i] >= maxIt) continue;
     ApplyEscapeMap(mapCode, zre[i], zim[i], julia ? ev.juliaRe : xs[i], julia ? ev.juliaIm : ys[i]);
   }
-  if (fracs != nullptr) {
-    for (int i = 0; i < n; ++i)
-      fracs[i] = counts[i] < maxIt ? EscapeFraction(zre[i], zim[i], logs) : 0.0;
-  }
+  if (fracs != nullptr) EscapeFractions(counts, zre, zim, n, maxIt, logs, fracs);
 }
 
 }  // namespace
@@ -171,11 +185,11 @@ void EvaluatePointBatch(const EscapeEvaluator& evaluator, const double* xs, cons
     // entries 2k and 2k + 1 belong to the k-th escaped point.
     int escaped = 0;
     const bool neighbours = ShadeNeedsNeighbours(evaluator);
+    int* index = Room(s.escapedIndex, size);
+    for (int i = 0; i < n; ++i) {
+      if (counts[i] < maxIt) index[escaped++] = i;
+    }
     if (neighbours) {
-      int* index = Room(s.escapedIndex, size);
-      for (int i = 0; i < n; ++i) {
-        if (counts[i] < maxIt) index[escaped++] = i;
-      }
       const std::size_t m = 2 * static_cast<std::size_t>(escaped);
       double* nx = Room(s.nx, m);
       double* ny = Room(s.ny, m);
@@ -191,6 +205,21 @@ void EvaluatePointBatch(const EscapeEvaluator& evaluator, const double* xs, cons
       IterateInto(evaluator, nx, ny, 2 * escaped, maxIt, code, julia, true, Room(s.ncounts, m),
                   Room(s.nfrac, m), Room(s.nzre, m), Room(s.nzim, m));
     }
+    EscapedBatch batch;
+    batch.index = index;
+    batch.escaped = escaped;
+    batch.counts = counts;
+    batch.fracs = frac;
+    batch.zre = zre;
+    batch.zim = zim;
+    batch.maxIt = maxIt;
+    if (neighbours) {
+      batch.neighbourCounts = s.ncounts.data();
+      batch.neighbourFracs = s.nfrac.data();
+    }
+    ShadeLogs* shadeLogs = Room(s.shadeLogs, static_cast<std::size_t>(escaped));
+    BatchShadeLogs(evaluator, batch, shadeLogs);
+    const bool batched = evaluator.shading != nullptr;
     int k = 0;
     for (int i = 0; i < n; ++i) {
       if (counts[i] >= maxIt) {
@@ -210,11 +239,13 @@ void EvaluatePointBatch(const EscapeEvaluator& evaluator, const double* xs, cons
         const EscapeSample col{s.ncounts[2 * k], s.nfrac[2 * k], s.nzre[2 * k], s.nzim[2 * k]};
         const EscapeSample row{s.ncounts[2 * k + 1], s.nfrac[2 * k + 1], s.nzre[2 * k + 1],
                                s.nzim[2 * k + 1]};
-        ++k;
-        shades[i] = ShadeEscapedPoint(evaluator, point, &col, &row, frac[i]);
+        shades[i] = ShadeEscapedPoint(evaluator, point, &col, &row, frac[i],
+                                      batched ? &shadeLogs[k] : nullptr);
       } else {
-        shades[i] = ShadeEscapedPoint(evaluator, point, nullptr, nullptr, frac[i]);
+        shades[i] = ShadeEscapedPoint(evaluator, point, nullptr, nullptr, frac[i],
+                                      batched ? &shadeLogs[k] : nullptr);
       }
+      ++k;
     }
   }
   for (int i = 0; i < n; ++i) fracs[i] = static_cast<float>(frac[i]);

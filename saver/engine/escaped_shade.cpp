@@ -1,5 +1,9 @@
 #include "engine/escaped_shade.h"
 
+#include <cstddef>
+#include <vector>
+
+#include "engine/maths_arrays.h"
 #include "engine/surface_shading.h"
 
 bool ShadeNeedsNeighbours(const EscapeEvaluator& evaluator) {
@@ -22,7 +26,8 @@ ShadeNeighbour AsNeighbour(Complex2 at, const EscapeSample* sample) {
 }  // namespace
 
 float ShadeEscapedPoint(const EscapeEvaluator& evaluator, const EscapedPoint& point,
-                        const EscapeSample* colHalf, const EscapeSample* rowHalf, double& frac) {
+                        const EscapeSample* colHalf, const EscapeSample* rowHalf, double& frac,
+                        const ShadeLogs* logs) {
   SurfaceShading* shading = evaluator.shading;
   if (shading == nullptr) return kUnlitShade;
 
@@ -42,7 +47,84 @@ float ShadeEscapedPoint(const EscapeEvaluator& evaluator, const EscapedPoint& po
   // The stored smoothing value is single precision; the texture adjusts that
   // value, so the result is exactly representable as a float again.
   float f = static_cast<float>(frac);
-  const float shade = Shade(shading->context, shading->statistics, p, neighbours, f);
+  const float shade =
+      logs != nullptr
+          ? ShadeWithLogs(shading->context, shading->statistics, p, neighbours, *logs, f)
+          : Shade(shading->context, shading->statistics, p, neighbours, f);
   frac = f;
   return shade;
+}
+
+namespace {
+
+// Per-thread working arrays; they only grow.
+struct LogScratch {
+  std::vector<double> zx, zy, angles;
+  std::vector<float> mu, depth10, flat, contrast, power, logs, neighbourMu;
+};
+
+LogScratch& ThreadLogScratch() {
+  thread_local LogScratch scratch;
+  return scratch;
+}
+
+template <class T>
+T* Room(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+  return v.data();
+}
+
+}  // namespace
+
+void BatchShadeLogs(const EscapeEvaluator& evaluator, const EscapedBatch& batch, ShadeLogs* out) {
+  const SurfaceShading* shading = evaluator.shading;
+  const int m = batch.escaped;
+  if (shading == nullptr || m <= 0) return;
+  const ShadeContext& context = shading->context;
+  LogScratch& s = ThreadLogScratch();
+  const std::size_t size = static_cast<std::size_t>(m);
+  double* zx = Room(s.zx, size);
+  double* zy = Room(s.zy, size);
+  double* angles = Room(s.angles, size);
+  float* mu = Room(s.mu, size);
+  float* depth10 = Room(s.depth10, size);
+  float* flat = Room(s.flat, size);
+  float* power = Room(s.power, size);
+  float* contrast = Room(s.contrast, size);
+  float* logs = Room(s.logs, size);
+  // The same single-precision steps as ShadeLogsOf, then the transcendental
+  // parts over the whole batch.
+  for (int k = 0; k < m; ++k) {
+    const int i = batch.index[k];
+    zx[k] = batch.zre[i];
+    zy[k] = batch.zim[i];
+    mu[k] = ShadeMu(batch.counts[i], batch.fracs[i]);
+    const float depth = ShadeDepth(mu[k], batch.maxIt);
+    depth10[k] = depth + 10.0f;
+    flat[k] = 1.0f - depth;
+    power[k] = context.settings.ContrastPow;
+  }
+  maths_arrays::Atan2(zy, zx, angles, m);
+  maths_arrays::PowOfFloats(flat, power, contrast, m);
+  maths_arrays::LogOfFloats(depth10, logs, m);
+  for (int k = 0; k < m; ++k) {
+    out[k].angle = ShadeAngle(angles[k]);
+    out[k].depthLog = logs[k];
+    out[k].contrastCurve = contrast[k];
+  }
+  maths_arrays::LogOfFloats(mu, logs, m);
+  for (int k = 0; k < m; ++k) out[k].height = -logs[k];
+  if (context.needsNeighbours && batch.neighbourCounts != nullptr) {
+    const std::size_t pairs = 2 * size;
+    float* nmu = Room(s.neighbourMu, pairs);
+    for (std::size_t j = 0; j < pairs; ++j) {
+      nmu[j] = ShadeMu(batch.neighbourCounts[j], batch.neighbourFracs[j]);
+    }
+    float* nlogs = Room(s.logs, pairs);
+    maths_arrays::LogOfFloats(nmu, nlogs, 2 * m);
+    for (int k = 0; k < m; ++k) {
+      out[k].columnHeight = -nlogs[2 * k];
+      out[k].rowHeight = -nlogs[2 * k + 1];
+    }
+  }
 }

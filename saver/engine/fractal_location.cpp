@@ -1,4 +1,5 @@
 #include "engine/fractal_location.h"
+#include "maths/lane_maths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +16,8 @@ int FunctionDegree(int code) {
 
 PixelSteps ComputePixelSteps(const FractalLocation& location, double referenceHeight) {
   const double s = location.Zoom / referenceHeight;
-  const double c = std::cos(location.Rotate);
-  const double n = std::sin(location.Rotate);
+  const double c = maths::Cos(location.Rotate);
+  const double n = maths::Sin(location.Rotate);
   return {{s * c, s * n}, {-(s * n), s * c}};
 }
 

@@ -34,6 +34,38 @@ inline Complex2 HalfStepNeighbour(double x, double y, Complex2 step) {
   return {x + step.re / 2.0, y + step.im / 2.0};
 }
 
+// The single-precision pi the angle coordinate is divided by.
+inline constexpr float kShadePi = 3.14159265358979f;
+
+// count + frac in single precision: the relief's height is -ln of it.
+inline float ShadeMu(int count, double frac) {
+  return static_cast<float>(count) + static_cast<float>(frac);
+}
+// How deep the point lies toward the limit: mu / maxIt.
+inline float ShadeDepth(float mu, int maxIt) { return mu / static_cast<float>(maxIt); }
+// The angular coordinate in (-1, 1] from atan2 of the final z.
+inline float ShadeAngle(double atan2OfZ) { return static_cast<float>(atan2OfZ) / kShadePi; }
+
+// The logarithms, the power and the angle the shade of one point is made
+// from. ShadeLogsOf computes them for one point; the batched path computes
+// them for many points at once through maths_arrays, with the same bits.
+struct ShadeLogs {
+  float angle = 0.0f;          // ShadeAngle(atan2(zy, zx))
+  float height = 0.0f;         // -ln(mu)
+  float depthLog = 0.0f;       // ln(depth + 10)
+  float contrastCurve = 0.0f;  // (1 - depth)^ContrastPow
+  float rowHeight = 0.0f;      // -ln(mu) of the neighbours, when context.needsNeighbours
+  float columnHeight = 0.0f;
+};
+
+ShadeLogs ShadeLogsOf(const ShadeContext& context, const ShadePoint& point,
+                      const ShadeNeighbours& neighbours);
+
+// Shade (below) from logarithms already computed.
+float ShadeWithLogs(const ShadeContext& context, ShadeStatistics& statistics,
+                    const ShadePoint& point, const ShadeNeighbours& neighbours,
+                    const ShadeLogs& logs, float& frac);
+
 // The packed surface shade of an escaped point: integer part = the light
 // level trunc(S * 10000) with S in [0, 1], fractional part = the tone in
 // [0, 0.999]. The neighbours are read only when context.needsNeighbours.
