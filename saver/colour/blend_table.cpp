@@ -1,8 +1,9 @@
 #include "colour/blend_table.h"
-#include "maths/lane_maths.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "maths/lane_maths.h"
 
 void BuildBlendTable(BlendTable& table, double b) {
   for (int i = 0; i < 256; ++i) {

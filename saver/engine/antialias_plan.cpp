@@ -1,10 +1,11 @@
 #include "engine/antialias_plan.h"
-#include "maths/lane_maths.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+
+#include "maths/lane_maths.h"
 
 namespace {
 

@@ -24,6 +24,8 @@ struct Scratch {
   std::vector<double> px, py, pzre, pzim;  // points left after the interior shortcut
   std::vector<int> where, pcounts;
   std::vector<ShadeLogs> shadeLogs;
+  std::vector<ShadeTone> tones;
+  std::vector<float> toneBases, toneExponents, toneCurves;
 };
 
 // The smoothing fractions of a batch: EscapeFraction's steps, with its two
@@ -145,6 +147,53 @@ void IterateInto(const EscapeEvaluator& ev, const double* xs, const double* ys, 
   if (fracs != nullptr) EscapeFractions(counts, zre, zim, n, maxIt, logs, fracs);
 }
 
+// The shades of a batch's points: the logarithms of all escaped points, then
+// each point up to its tone (in point order: the light statistics follow it),
+// then all tone curves at once, then each shade. Every step is the one
+// ShadeEscapedPoint takes, so the bits are the same.
+void ShadeBatch(const EscapeEvaluator& evaluator, const EscapedBatch& batch, int n,
+                const double* xs, const double* ys, Complex2 colStep, Complex2 rowStep, int code,
+                bool julia, double* frac, float* shades) {
+  Scratch& s = ThreadScratch();
+  const int m = batch.escaped;
+  const std::size_t size = static_cast<std::size_t>(m);
+  ShadeLogs* logs = Room(s.shadeLogs, size);
+  ShadeTone* tones = Room(s.tones, size);
+  float* bases = Room(s.toneBases, size);
+  float* exponents = Room(s.toneExponents, size);
+  float* curves = Room(s.toneCurves, size);
+  BatchShadeLogs(evaluator, batch, logs);
+  const bool neighbours = batch.neighbourCounts != nullptr;
+  for (int k = 0; k < m; ++k) {
+    const int i = batch.index[k];
+    EscapedPoint point;
+    point.sample = {batch.counts[i], frac[i], batch.zre[i], batch.zim[i]};
+    point.x = xs[i];
+    point.y = ys[i];
+    point.colStep = colStep;
+    point.rowStep = rowStep;
+    point.code = code;
+    point.julia = julia;
+    point.maxIt = batch.maxIt;
+    if (neighbours) {
+      const EscapeSample col{s.ncounts[2 * k], s.nfrac[2 * k], s.nzre[2 * k], s.nzim[2 * k]};
+      const EscapeSample row{s.ncounts[2 * k + 1], s.nfrac[2 * k + 1], s.nzre[2 * k + 1],
+                             s.nzim[2 * k + 1]};
+      tones[k] = EscapedPointTone(evaluator, point, &col, &row, logs[k]);
+    } else {
+      tones[k] = EscapedPointTone(evaluator, point, nullptr, nullptr, logs[k]);
+    }
+    bases[k] = tones[k].T;
+    exponents[k] = tones[k].e;
+  }
+  maths_arrays::PowOfFloats(bases, exponents, curves, m);
+  for (int i = 0; i < n; ++i) shades[i] = kInsideShade;
+  for (int k = 0; k < m; ++k) {
+    const int i = batch.index[k];
+    shades[i] = FinishEscapedPoint(evaluator, tones[k], curves[k], frac[i]);
+  }
+}
+
 }  // namespace
 
 void IterateEscapeBatch(const EscapeEvaluator& evaluator, const double* xs, const double* ys, int n,
@@ -217,35 +266,10 @@ void EvaluatePointBatch(const EscapeEvaluator& evaluator, const double* xs, cons
       batch.neighbourCounts = s.ncounts.data();
       batch.neighbourFracs = s.nfrac.data();
     }
-    ShadeLogs* shadeLogs = Room(s.shadeLogs, static_cast<std::size_t>(escaped));
-    BatchShadeLogs(evaluator, batch, shadeLogs);
-    const bool batched = evaluator.shading != nullptr;
-    int k = 0;
-    for (int i = 0; i < n; ++i) {
-      if (counts[i] >= maxIt) {
-        shades[i] = kInsideShade;
-        continue;
-      }
-      EscapedPoint point;
-      point.sample = {counts[i], frac[i], zre[i], zim[i]};
-      point.x = xs[i];
-      point.y = ys[i];
-      point.colStep = colStep;
-      point.rowStep = rowStep;
-      point.code = code;
-      point.julia = julia;
-      point.maxIt = maxIt;
-      if (neighbours) {
-        const EscapeSample col{s.ncounts[2 * k], s.nfrac[2 * k], s.nzre[2 * k], s.nzim[2 * k]};
-        const EscapeSample row{s.ncounts[2 * k + 1], s.nfrac[2 * k + 1], s.nzre[2 * k + 1],
-                               s.nzim[2 * k + 1]};
-        shades[i] = ShadeEscapedPoint(evaluator, point, &col, &row, frac[i],
-                                      batched ? &shadeLogs[k] : nullptr);
-      } else {
-        shades[i] = ShadeEscapedPoint(evaluator, point, nullptr, nullptr, frac[i],
-                                      batched ? &shadeLogs[k] : nullptr);
-      }
-      ++k;
+    if (evaluator.shading == nullptr) {
+      for (int i = 0; i < n; ++i) shades[i] = counts[i] < maxIt ? kUnlitShade : kInsideShade;
+    } else {
+      ShadeBatch(evaluator, batch, n, xs, ys, colStep, rowStep, code, julia, frac, shades);
     }
   }
   for (int i = 0; i < n; ++i) fracs[i] = static_cast<float>(frac[i]);

@@ -1,5 +1,6 @@
 #include "engine/escaped_shade.h"
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -25,13 +26,17 @@ ShadeNeighbour AsNeighbour(Complex2 at, const EscapeSample* sample) {
 
 }  // namespace
 
-float ShadeEscapedPoint(const EscapeEvaluator& evaluator, const EscapedPoint& point,
-                        const EscapeSample* colHalf, const EscapeSample* rowHalf, double& frac,
-                        const ShadeLogs* logs) {
-  SurfaceShading* shading = evaluator.shading;
-  if (shading == nullptr) return kUnlitShade;
+namespace {
 
-  ShadePoint p;
+struct ShadeInput {
+  ShadePoint point;
+  ShadeNeighbours neighbours;
+};
+
+ShadeInput InputOf(const EscapedPoint& point, const EscapeSample* colHalf,
+                   const EscapeSample* rowHalf) {
+  ShadeInput in;
+  ShadePoint& p = in.point;
   p.x = point.x;
   p.y = point.y;
   p.count = point.sample.count;
@@ -39,18 +44,43 @@ float ShadeEscapedPoint(const EscapeEvaluator& evaluator, const EscapedPoint& po
   p.zx = point.sample.zre;
   p.zy = point.sample.zim;
   p.maxIt = point.maxIt > 0 ? point.maxIt : kDefaultIterationLimit;
+  in.neighbours.column = AsNeighbour(ColumnNeighbour(point.x, point.y, point.colStep), colHalf);
+  in.neighbours.row = AsNeighbour(RowNeighbour(point.x, point.y, point.rowStep), rowHalf);
+  return in;
+}
 
-  ShadeNeighbours neighbours;
-  neighbours.column = AsNeighbour(ColumnNeighbour(point.x, point.y, point.colStep), colHalf);
-  neighbours.row = AsNeighbour(RowNeighbour(point.x, point.y, point.rowStep), rowHalf);
+}  // namespace
+
+float ShadeEscapedPoint(const EscapeEvaluator& evaluator, const EscapedPoint& point,
+                        const EscapeSample* colHalf, const EscapeSample* rowHalf, double& frac,
+                        const ShadeLogs* logs) {
+  SurfaceShading* shading = evaluator.shading;
+  if (shading == nullptr) return kUnlitShade;
+  const ShadeInput in = InputOf(point, colHalf, rowHalf);
 
   // The stored smoothing value is single precision; the texture adjusts that
   // value, so the result is exactly representable as a float again.
   float f = static_cast<float>(frac);
   const float shade =
       logs != nullptr
-          ? ShadeWithLogs(shading->context, shading->statistics, p, neighbours, *logs, f)
-          : Shade(shading->context, shading->statistics, p, neighbours, f);
+          ? ShadeWithLogs(shading->context, shading->statistics, in.point, in.neighbours, *logs, f)
+          : Shade(shading->context, shading->statistics, in.point, in.neighbours, f);
+  frac = f;
+  return shade;
+}
+
+ShadeTone EscapedPointTone(const EscapeEvaluator& evaluator, const EscapedPoint& point,
+                           const EscapeSample* colHalf, const EscapeSample* rowHalf,
+                           const ShadeLogs& logs) {
+  SurfaceShading& shading = *evaluator.shading;
+  const ShadeInput in = InputOf(point, colHalf, rowHalf);
+  return ShadeToneOf(shading.context, shading.statistics, in.point, in.neighbours, logs);
+}
+
+float FinishEscapedPoint(const EscapeEvaluator& evaluator, const ShadeTone& tone,
+                         float toneCurve, double& frac) {
+  float f = static_cast<float>(frac);
+  const float shade = FinishShade(evaluator.shading->context, tone, toneCurve, f);
   frac = f;
   return shade;
 }
@@ -114,6 +144,26 @@ void BatchShadeLogs(const EscapeEvaluator& evaluator, const EscapedBatch& batch,
   }
   maths_arrays::LogOfFloats(mu, logs, m);
   for (int k = 0; k < m; ++k) out[k].height = -logs[k];
+  if (context.settings.Texture && context.settings.Shape == kShapeDots) {
+    // DotPowersOf over the batch.
+    float* base = Room(s.flat, size);
+    float* exponent = Room(s.power, size);
+    for (int k = 0; k < m; ++k) {
+      base[k] = std::fabs(out[k].angle);
+      exponent[k] = 0.9f;
+    }
+    maths_arrays::PowOfFloats(base, exponent, logs, m);
+    for (int k = 0; k < m; ++k) {
+      out[k].dotPowers.angle = logs[k];
+      base[k] = static_cast<float>(batch.fracs[batch.index[k]]);
+      exponent[k] = 0.85f;
+    }
+    maths_arrays::PowOfFloats(base, exponent, logs, m);
+    for (int k = 0; k < m; ++k) {
+      out[k].dotPowers.band = logs[k];
+      out[k].hasDotPowers = true;
+    }
+  }
   if (context.needsNeighbours && batch.neighbourCounts != nullptr) {
     const std::size_t pairs = 2 * size;
     float* nmu = Room(s.neighbourMu, pairs);

@@ -46,6 +46,15 @@ float ShadeEscapedPoint(const EscapeEvaluator& evaluator, const EscapedPoint& po
                         const EscapeSample* colHalf, const EscapeSample* rowHalf, double& frac,
                         const ShadeLogs* logs = nullptr);
 
+// ShadeEscapedPoint in two halves, for a batch that takes the tone curves
+// (maths::Pow(tone.T, tone.e)) of many points at once; only with shading
+// (evaluator.shading set). Together they give ShadeEscapedPoint's bits.
+ShadeTone EscapedPointTone(const EscapeEvaluator& evaluator, const EscapedPoint& point,
+                           const EscapeSample* colHalf, const EscapeSample* rowHalf,
+                           const ShadeLogs& logs);
+float FinishEscapedPoint(const EscapeEvaluator& evaluator, const ShadeTone& tone,
+                         float toneCurve, double& frac);
+
 // The escaped points of a kernel batch, for BatchShadeLogs: point k is entry
 // index[k] of the arrays; its neighbours (when the shade needs them) are
 // entries 2k (column) and 2k + 1 (row) of the neighbour arrays.

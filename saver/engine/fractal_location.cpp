@@ -1,8 +1,9 @@
 #include "engine/fractal_location.h"
-#include "maths/lane_maths.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "maths/lane_maths.h"
 
 double ClampZoom(double zoom) {
   if (std::isnan(zoom)) return kMaxZoom;

@@ -1,11 +1,12 @@
 #include "engine/pan_view.h"
-#include "maths/lane_maths.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "maths/lane_maths.h"
 
 namespace {
 

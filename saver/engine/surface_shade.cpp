@@ -89,6 +89,13 @@ float Shade(const ShadeContext& context, ShadeStatistics& statistics, const Shad
 float ShadeWithLogs(const ShadeContext& context, ShadeStatistics& statistics,
                     const ShadePoint& point, const ShadeNeighbours& neighbours,
                     const ShadeLogs& logs, float& frac) {
+  const ShadeTone tone = ShadeToneOf(context, statistics, point, neighbours, logs);
+  return FinishShade(context, tone, maths::Pow(tone.T, tone.e), frac);
+}
+
+ShadeTone ShadeToneOf(const ShadeContext& context, ShadeStatistics& statistics,
+                      const ShadePoint& point, const ShadeNeighbours& neighbours,
+                      const ShadeLogs& logs) {
   const TextureSettings& s = context.settings;
   const float a = logs.angle;
   const float h0 = logs.height;
@@ -123,7 +130,8 @@ float ShadeWithLogs(const ShadeContext& context, ShadeStatistics& statistics,
 
   TextureSample texture{0.0f, 1.0f};
   if (s.Texture)
-    texture = TextureShape(context, a, static_cast<float>(point.frac), point.zx, point.zy);
+    texture = TextureShape(context, a, static_cast<float>(point.frac), point.zx, point.zy,
+                           logs.hasDotPowers ? &logs.dotPowers : nullptr);
   float T = texture.T;
 
   float shadow = s.Shadow;
@@ -134,15 +142,29 @@ float ShadeWithLogs(const ShadeContext& context, ShadeStatistics& statistics,
     shadow = 0.0f;
   }
 
-  const float c = logs.contrastCurve * (s.ContrastHi - s.ContrastLo) + s.ContrastLo;
-  float t = 1.0f - c * maths::Pow(T, e);
+  ShadeTone tone;
+  tone.T = T;
+  tone.e = e;
+  tone.contrast = logs.contrastCurve * (s.ContrastHi - s.ContrastLo) + s.ContrastLo;
+  tone.light = light;
+  tone.shadow = shadow;
+  tone.solid = texture.solid;
+  return tone;
+}
+
+float FinishShade(const ShadeContext& context, const ShadeTone& tone, float toneCurve,
+                  float& frac) {
+  const TextureSettings& s = context.settings;
+  float t = 1.0f - tone.contrast * toneCurve;
   // Written so that a NaN (from a non-finite height) lands on the low bound.
   t = t > 0.0f ? (t < 0.999f ? t : 0.999f) : 0.0f;
+  float light = tone.light;
   light = light > 0.0f ? (light < 1.0f ? light : 1.0f) : 0.0f;
+  const float shadow = tone.shadow;
 
   if (s.Texture || s.Light3D) {
     if (s.Solids) {
-      frac = texture.solid * frac;
+      frac = tone.solid * frac;
     } else {
       frac = frac + (1.0f - t) * s.StrawLength;
     }

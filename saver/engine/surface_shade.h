@@ -2,6 +2,7 @@
 #include "engine/fractal_location.h"
 #include "engine/shade_context.h"
 #include "engine/shade_statistics.h"
+#include "engine/texture_shape.h"
 
 // The escaped point being shaded, as the escape kernel left it.
 struct ShadePoint {
@@ -56,6 +57,8 @@ struct ShadeLogs {
   float contrastCurve = 0.0f;  // (1 - depth)^ContrastPow
   float rowHeight = 0.0f;      // -ln(mu) of the neighbours, when context.needsNeighbours
   float columnHeight = 0.0f;
+  bool hasDotPowers = false;  // the batch took the dot texture's powers
+  DotPowers dotPowers;
 };
 
 ShadeLogs ShadeLogsOf(const ShadeContext& context, const ShadePoint& point,
@@ -65,6 +68,26 @@ ShadeLogs ShadeLogsOf(const ShadeContext& context, const ShadePoint& point,
 float ShadeWithLogs(const ShadeContext& context, ShadeStatistics& statistics,
                     const ShadePoint& point, const ShadeNeighbours& neighbours,
                     const ShadeLogs& logs, float& frac);
+
+// A shade up to its tone curve: everything but T^e, so that a batch can take
+// that power over many points at once.
+struct ShadeTone {
+  float T = 0.0f;         // the texture's height (or the light, for the light-tone shape)
+  float e = 1.0f;         // the contrast exponent from the depth
+  float contrast = 0.0f;  // the contrast factor from the depth
+  float light = 0.0f;     // the light level before its clamp
+  float shadow = 0.0f;
+  float solid = 0.0f;     // the texture's solid mask
+};
+
+ShadeTone ShadeToneOf(const ShadeContext& context, ShadeStatistics& statistics,
+                      const ShadePoint& point, const ShadeNeighbours& neighbours,
+                      const ShadeLogs& logs);
+
+// The packed shade from its tone and toneCurve = maths::Pow(tone.T, tone.e);
+// may change frac as Shade does.
+float FinishShade(const ShadeContext& context, const ShadeTone& tone, float toneCurve,
+                  float& frac);
 
 // The packed surface shade of an escaped point: integer part = the light
 // level trunc(S * 10000) with S in [0, 1], fractional part = the tone in

@@ -1,9 +1,10 @@
 #include "engine/texture_shape.h"
-#include "maths/lane_maths.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+
+#include "maths/lane_maths.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ float AngularWaves(const ShadeContext& c, float a, float f) {
          (1.0f - w) * (1.0f - maths::Cos(2.0f * kPiF * a1)) / 2.0f;
 }
 
-float Dots(const ShadeContext& c, int shape, float a, float f, double zx, double zy) {
+float Dots(const ShadeContext& c, int shape, float a, float f, double zx, double zy,
+           const DotPowers* powers) {
   const TextureSettings& s = c.settings;
   const float o = s.Look3D ? s.ShapeSize * 0.02f : 0.0f;
   const float R = s.ShapeSize / 2.0f - o;
@@ -65,14 +67,16 @@ float Dots(const ShadeContext& c, int shape, float a, float f, double zx, double
     u = SineCoordinate(s, zx, zy);
     v = f - 0.5f;
   } else {
-    float p = maths::Pow(std::fabs(a), 0.9f);
+    const DotPowers own = powers != nullptr ? DotPowers{} : DotPowersOf(a, f);
+    const DotPowers& taken = powers != nullptr ? *powers : own;
+    float p = taken.angle;
     if (a < 0.0f) p = -p;
     if (!s.HalfShift) {
       p += 1.0f;
       if (p > 1.0f) p -= 2.0f;
     }
     u = p / 2.0f;
-    v = maths::Pow(f, 0.85f) - 0.5f;
+    v = taken.band - 0.5f;
   }
   if (s.Look3D) {
     // A highlight and a shadow disc offset along the diagonal.
@@ -331,7 +335,16 @@ class Branches {
 
 }  // namespace
 
+DotPowers DotPowersOf(float a, float f) {
+  return {maths::Pow(std::fabs(a), 0.9f), maths::Pow(f, 0.85f)};
+}
+
 TextureSample TextureShape(const ShadeContext& context, float a, float f, double zx, double zy) {
+  return TextureShape(context, a, f, zx, zy, nullptr);
+}
+
+TextureSample TextureShape(const ShadeContext& context, float a, float f, double zx, double zy,
+                           const DotPowers* powers) {
   const int shape = context.settings.Shape;
   TextureSample out;
   switch (shape) {
@@ -340,7 +353,7 @@ TextureSample TextureShape(const ShadeContext& context, float a, float f, double
       break;
     case kShapeSineDots:
     case kShapeDots:
-      out.T = Dots(context, shape, a, f, zx, zy);
+      out.T = Dots(context, shape, a, f, zx, zy, shape == kShapeDots ? powers : nullptr);
       break;
     case kShapeStraws:
       out.T = Straws(context, a, f);
