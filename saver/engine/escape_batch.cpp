@@ -1,5 +1,6 @@
 #include "engine/escape_batch.h"
 
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/kernel_mode.h"
 #include "engine/maths_arrays.h"
 #include "engine/point_evaluation.h"
+#include "engine/surface_shading.h"
 
 namespace {
 
@@ -147,6 +149,49 @@ void IterateInto(const EscapeEvaluator& ev, const double* xs, const double* ys, 
   if (fracs != nullptr) EscapeFractions(counts, zre, zim, n, maxIt, logs, fracs);
 }
 
+// The shades of a flat surface (ShadeIsFlat): with the texture's height 0
+// the tone curve 0^e is 0 for every finite e, which a finite count + frac
+// gives; only the contrast factor (NaN when 1 - depth is negative and the
+// contrast power fractional) varies. Points with a non-finite count + frac
+// take the full path.
+void FlatShades(const EscapeEvaluator& evaluator, const EscapedBatch& batch, const double* xs,
+                const double* ys, Complex2 colStep, Complex2 rowStep, int code, bool julia,
+                double* frac, float* shades) {
+  Scratch& s = ThreadScratch();
+  const int m = batch.escaped;
+  const std::size_t size = static_cast<std::size_t>(m);
+  const TextureSettings& settings = evaluator.shading->context.settings;
+  float* bases = Room(s.toneBases, size);
+  float* exponents = Room(s.toneExponents, size);
+  float* curves = Room(s.toneCurves, size);
+  for (int k = 0; k < m; ++k) {
+    const int i = batch.index[k];
+    bases[k] = 1.0f - ShadeDepth(ShadeMu(batch.counts[i], frac[i]), batch.maxIt);
+    exponents[k] = settings.ContrastPow;
+  }
+  maths_arrays::PowOfFloats(bases, exponents, curves, m);
+  ShadeTone tone = FlatShadeTone(settings);
+  for (int k = 0; k < m; ++k) {
+    const int i = batch.index[k];
+    if (!std::isfinite(ShadeMu(batch.counts[i], frac[i]))) {
+      EscapedPoint point;
+      point.sample = {batch.counts[i], frac[i], batch.zre[i], batch.zim[i]};
+      point.x = xs[i];
+      point.y = ys[i];
+      point.colStep = colStep;
+      point.rowStep = rowStep;
+      point.code = code;
+      point.julia = julia;
+      point.maxIt = batch.maxIt;
+      shades[i] = ShadeEscapedPoint(evaluator, point, nullptr, nullptr, frac[i]);
+      continue;
+    }
+    tone.contrast = ShadeContrast(settings, curves[k]);
+    float unchanged = static_cast<float>(frac[i]);
+    shades[i] = FinishShade(evaluator.shading->context, tone, 0.0f, unchanged);
+  }
+}
+
 // The shades of a batch's points: the logarithms of all escaped points, then
 // each point up to its tone (in point order: the light statistics follow it),
 // then all tone curves at once, then each shade. Every step is the one
@@ -156,7 +201,13 @@ void ShadeBatch(const EscapeEvaluator& evaluator, const EscapedBatch& batch, int
                 bool julia, double* frac, float* shades) {
   Scratch& s = ThreadScratch();
   const int m = batch.escaped;
+  for (int i = 0; i < n; ++i) shades[i] = kInsideShade;
+  const ShadeContext& context = evaluator.shading->context;
   const std::size_t size = static_cast<std::size_t>(m);
+  if (ShadeIsFlat(context.settings)) {
+    FlatShades(evaluator, batch, xs, ys, colStep, rowStep, code, julia, frac, shades);
+    return;
+  }
   ShadeLogs* logs = Room(s.shadeLogs, size);
   ShadeTone* tones = Room(s.tones, size);
   float* bases = Room(s.toneBases, size);
@@ -187,7 +238,6 @@ void ShadeBatch(const EscapeEvaluator& evaluator, const EscapedBatch& batch, int
     exponents[k] = tones[k].e;
   }
   maths_arrays::PowOfFloats(bases, exponents, curves, m);
-  for (int i = 0; i < n; ++i) shades[i] = kInsideShade;
   for (int k = 0; k < m; ++k) {
     const int i = batch.index[k];
     shades[i] = FinishEscapedPoint(evaluator, tones[k], curves[k], frac[i]);

@@ -145,7 +145,7 @@ ShadeTone ShadeToneOf(const ShadeContext& context, ShadeStatistics& statistics,
   ShadeTone tone;
   tone.T = T;
   tone.e = e;
-  tone.contrast = logs.contrastCurve * (s.ContrastHi - s.ContrastLo) + s.ContrastLo;
+  tone.contrast = ShadeContrast(s, logs.contrastCurve);
   tone.light = light;
   tone.shadow = shadow;
   tone.solid = texture.solid;

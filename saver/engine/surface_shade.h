@@ -84,6 +84,26 @@ ShadeTone ShadeToneOf(const ShadeContext& context, ShadeStatistics& statistics,
                       const ShadePoint& point, const ShadeNeighbours& neighbours,
                       const ShadeLogs& logs);
 
+// Whether the surface is flat: no texture, no light, and not the light-tone
+// shape. The shade then leaves frac alone, and its tone is FlatShadeTone with
+// the point's contrast factor; T is 0, so the tone curve 0^e is 0 whenever e
+// is finite (count + frac finite).
+inline bool ShadeIsFlat(const TextureSettings& s) {
+  return !s.Texture && !s.Light3D && s.Shape != kShapeLightTone;
+}
+inline ShadeTone FlatShadeTone(const TextureSettings& s) {
+  ShadeTone tone;
+  tone.T = 0.0f;
+  tone.light = 1.0f;
+  tone.shadow = s.Shadow;
+  tone.solid = 1.0f;
+  return tone;
+}
+// The contrast factor from contrastCurve = (1 - depth)^ContrastPow.
+inline float ShadeContrast(const TextureSettings& s, float contrastCurve) {
+  return contrastCurve * (s.ContrastHi - s.ContrastLo) + s.ContrastLo;
+}
+
 // The packed shade from its tone and toneCurve = maths::Pow(tone.T, tone.e);
 // may change frac as Shade does.
 float FinishShade(const ShadeContext& context, const ShadeTone& tone, float toneCurve,
