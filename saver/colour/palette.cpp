@@ -5,6 +5,7 @@
 
 #include "colour/hls_colour.h"
 #include "colour/job_runner.h"
+#include "engine/maths_arrays.h"
 #include "maths/lane_maths.h"
 
 namespace {
@@ -89,8 +90,8 @@ void Compress(const Waves& w, double (&level)[3]) {
   }
 }
 
-inline ChannelLevels Colour(const Waves& w, double x) {
-  double level[3] = {Level(w.c[0], x), Level(w.c[1], x), Level(w.c[2], x)};
+// The colour from its three wave levels (Level of each channel).
+inline ChannelLevels ColourOfLevels(const Waves& w, double (&level)[3]) {
   if (w.hls) {
     const float h = static_cast<float>(level[0] * 360) / 256;
     const float l = static_cast<float>(level[1] / 256);
@@ -102,6 +103,21 @@ inline ChannelLevels Colour(const Waves& w, double x) {
   }
   Compress(w, level);
   return {level[0], level[1], level[2]};
+}
+
+inline ChannelLevels Colour(const Waves& w, double x) {
+  double level[3] = {Level(w.c[0], x), Level(w.c[1], x), Level(w.c[2], x)};
+  return ColourOfLevels(w, level);
+}
+
+// Level over many positions at once, with the array maths (the same bits as
+// Level): out[j] = Level(w, xs[j]).
+void Levels(const ChannelWave& w, const double* xs, int n, double* scratch, double* out) {
+  for (int j = 0; j < n; ++j) scratch[j] = w.frequency * xs[j] + w.phase;
+  maths_arrays::Cos(scratch, scratch, n);
+  for (int j = 0; j < n; ++j) scratch[j] = (scratch[j] + 1) * 0.5;
+  if (w.power != 1.0) maths_arrays::Pow(scratch, w.power, scratch, n);
+  for (int j = 0; j < n; ++j) out[j] = scratch[j] * 255 * w.contrast + w.base;
 }
 
 inline std::uint32_t ToByte(double v) {
@@ -149,21 +165,46 @@ void Palette::BuildEntries(int first, int end, double shift, double stretch) {
   const Waves waves = MakeWaves(*this, shift, stretch);
   const int band = length / 4096;
   const int split = SplitAt;
-  for (int i = first; i < end; ++i) {
-    const double x = warp_[static_cast<std::size_t>(i)];
-    ChannelLevels levels;
-    if (i >= split) {
-      levels = Colour(waves, x);
-    } else if (i > split - band) {
-      // The seam: a soft 16-entry blend into the split-off colours.
-      const ChannelLevels a = Colour(waves, x);
-      const ChannelLevels b = Colour(waves, x + SplitSkip);
-      const double w = static_cast<double>(split - i) / band;
-      levels = {(1 - w) * a.r + w * b.r, (1 - w) * a.g + w * b.g, (1 - w) * a.b + w * b.b};
-    } else {
-      levels = Colour(waves, x + SplitSkip);
+  // A chunk of entries at a time: every position the chunk needs (one per
+  // entry, two on the seam), then each channel's levels over all of them.
+  constexpr int kChunk = 256;
+  double xs[2 * kChunk];
+  double scratch[2 * kChunk];
+  double levels[3][2 * kChunk];
+  for (int start = first; start < end; start += kChunk) {
+    const int stop = std::min(end, start + kChunk);
+    int n = 0;
+    for (int i = start; i < stop; ++i) {
+      const double x = warp_[static_cast<std::size_t>(i)];
+      if (i >= split) {
+        xs[n++] = x;
+      } else if (i > split - band) {
+        xs[n++] = x;
+        xs[n++] = x + SplitSkip;
+      } else {
+        xs[n++] = x + SplitSkip;
+      }
     }
-    table[static_cast<std::size_t>(i)] = PackLevels(levels);
+    for (int c = 0; c < 3; ++c) Levels(waves.c[c], xs, n, scratch, levels[c]);
+    int j = 0;
+    auto next = [&] {
+      double level[3] = {levels[0][j], levels[1][j], levels[2][j]};
+      ++j;
+      return ColourOfLevels(waves, level);
+    };
+    for (int i = start; i < stop; ++i) {
+      ChannelLevels out;
+      if (i >= split || i <= split - band) {
+        out = next();
+      } else {
+        // The seam: a soft 16-entry blend into the split-off colours.
+        const ChannelLevels a = next();
+        const ChannelLevels b = next();
+        const double w = static_cast<double>(split - i) / band;
+        out = {(1 - w) * a.r + w * b.r, (1 - w) * a.g + w * b.g, (1 - w) * a.b + w * b.b};
+      }
+      table[static_cast<std::size_t>(i)] = PackLevels(out);
+    }
   }
 }
 

@@ -21,6 +21,28 @@ void Log(const double* x, double* out, int n) {
   }
 }
 
+void Cos(const double* x, double* out, int n) {
+  switch (ActiveKernelMode()) {
+    case KernelMode::Avx512:
+      return wide::CosAvx512(x, out, n);
+    case KernelMode::Avx2:
+      return wide::CosAvx2(x, out, n);
+    default:
+      return lanes::Cos<Scalar, double>(x, out, n);
+  }
+}
+
+void Pow(const double* x, double y, double* out, int n) {
+  switch (ActiveKernelMode()) {
+    case KernelMode::Avx512:
+      return wide::PowAvx512(x, y, out, n);
+    case KernelMode::Avx2:
+      return wide::PowAvx2(x, y, out, n);
+    default:
+      return lanes::Pow<Scalar, double>(x, y, out, n);
+  }
+}
+
 void LogOfFloats(const float* x, float* out, int n) {
   switch (ActiveKernelMode()) {
     case KernelMode::Avx512:

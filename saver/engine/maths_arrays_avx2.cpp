@@ -24,6 +24,8 @@ using M = lane_maths::Maths<D, Avx2Tag>;
 namespace maths_arrays::wide {
 void LogAvx2(const double* x, double* out, int n) { lanes::Log<M, D>(x, out, n); }
 void LogOfFloatsAvx2(const float* x, float* out, int n) { lanes::LogOfFloats<M, D>(x, out, n); }
+void CosAvx2(const double* x, double* out, int n) { lanes::Cos<M, D>(x, out, n); }
+void PowAvx2(const double* x, double y, double* out, int n) { lanes::Pow<M, D>(x, y, out, n); }
 void Atan2Avx2(const double* y, const double* x, double* out, int n) {
   lanes::Atan2<M, D>(y, x, out, n);
 }
@@ -46,6 +48,8 @@ using M = lane_maths::Maths<double>;
 namespace maths_arrays::wide {
 void LogAvx2(const double* x, double* out, int n) { lanes::Log<M, double>(x, out, n); }
 void LogOfFloatsAvx2(const float* x, float* out, int n) { lanes::LogOfFloats<M, double>(x, out, n); }
+void CosAvx2(const double* x, double* out, int n) { lanes::Cos<M, double>(x, out, n); }
+void PowAvx2(const double* x, double y, double* out, int n) { lanes::Pow<M, double>(x, y, out, n); }
 void Atan2Avx2(const double* y, const double* x, double* out, int n) {
   lanes::Atan2<M, double>(y, x, out, n);
 }

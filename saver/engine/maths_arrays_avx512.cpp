@@ -24,6 +24,8 @@ using M = lane_maths::Maths<D, Avx512Tag>;
 namespace maths_arrays::wide {
 void LogAvx512(const double* x, double* out, int n) { lanes::Log<M, D>(x, out, n); }
 void LogOfFloatsAvx512(const float* x, float* out, int n) { lanes::LogOfFloats<M, D>(x, out, n); }
+void CosAvx512(const double* x, double* out, int n) { lanes::Cos<M, D>(x, out, n); }
+void PowAvx512(const double* x, double y, double* out, int n) { lanes::Pow<M, D>(x, y, out, n); }
 void Atan2Avx512(const double* y, const double* x, double* out, int n) {
   lanes::Atan2<M, D>(y, x, out, n);
 }
@@ -46,6 +48,8 @@ using M = lane_maths::Maths<double>;
 namespace maths_arrays::wide {
 void LogAvx512(const double* x, double* out, int n) { lanes::Log<M, double>(x, out, n); }
 void LogOfFloatsAvx512(const float* x, float* out, int n) { lanes::LogOfFloats<M, double>(x, out, n); }
+void CosAvx512(const double* x, double* out, int n) { lanes::Cos<M, double>(x, out, n); }
+void PowAvx512(const double* x, double y, double* out, int n) { lanes::Pow<M, double>(x, y, out, n); }
 void Atan2Avx512(const double* y, const double* x, double* out, int n) {
   lanes::Atan2<M, double>(y, x, out, n);
 }

@@ -65,6 +65,25 @@ void Log(const double* x, double* out, int n) {
 }
 
 template <class M, class D>
+void Cos(const double* x, double* out, int n) {
+  constexpr int W = LaneCount<D>();
+  for (int i = 0; i < n; i += W) {
+    const int count = n - i < W ? n - i : W;
+    StoreDoubles<D>(out + i, count, M::Cos(LoadDoubles<D>(x + i, count, 0.0)));
+  }
+}
+
+template <class M, class D>
+void Pow(const double* x, double y, double* out, int n) {
+  constexpr int W = LaneCount<D>();
+  const D exponent = M::Splat(y);
+  for (int i = 0; i < n; i += W) {
+    const int count = n - i < W ? n - i : W;
+    StoreDoubles<D>(out + i, count, M::Pow(LoadDoubles<D>(x + i, count, 1.0), exponent));
+  }
+}
+
+template <class M, class D>
 void LogOfFloats(const float* x, float* out, int n) {
   constexpr int W = LaneCount<D>();
   for (int i = 0; i < n; i += W) {

@@ -55,6 +55,10 @@ TEST(MathsArrays, EveryKernelModeGivesTheScalarFunctionsBits) {
       for (int i = 0; i < n; ++i) ASSERT_TRUE(SameBits(out[i], maths::Log(x[i]))) << i;
       maths_arrays::Atan2(y.data(), x.data(), out.data(), n);
       for (int i = 0; i < n; ++i) ASSERT_TRUE(SameBits(out[i], maths::Atan2(y[i], x[i]))) << i;
+      maths_arrays::Cos(y.data(), out.data(), n);
+      for (int i = 0; i < n; ++i) ASSERT_TRUE(SameBits(out[i], maths::Cos(y[i]))) << i;
+      maths_arrays::Pow(x.data(), 1.7, out.data(), n);
+      for (int i = 0; i < n; ++i) ASSERT_TRUE(SameBits(out[i], maths::Pow(x[i], 1.7))) << i;
       maths_arrays::LogOfFloats(fx.data(), fout.data(), n);
       for (int i = 0; i < n; ++i) ASSERT_TRUE(SameBits(fout[i], maths::Log(fx[i]))) << i;
       maths_arrays::PowOfFloats(fx.data(), fy.data(), fout.data(), n);
