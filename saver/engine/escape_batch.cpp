@@ -149,14 +149,38 @@ void IterateInto(const EscapeEvaluator& ev, const double* xs, const double* ys, 
   if (fracs != nullptr) EscapeFractions(counts, zre, zim, n, maxIt, logs, fracs);
 }
 
+// Where a batch's points lie and how they were iterated.
+struct BatchPlace {
+  const double* xs;
+  const double* ys;
+  Complex2 colStep;
+  Complex2 rowStep;
+  int code;
+  bool julia;
+};
+
+// Point i of a batch (escaped), as ShadeEscapedPoint takes it.
+EscapedPoint PointOf(const EscapedBatch& batch, const BatchPlace& where, int i,
+                     const double* frac) {
+  EscapedPoint point;
+  point.sample = {batch.counts[i], frac[i], batch.zre[i], batch.zim[i]};
+  point.x = where.xs[i];
+  point.y = where.ys[i];
+  point.colStep = where.colStep;
+  point.rowStep = where.rowStep;
+  point.code = where.code;
+  point.julia = where.julia;
+  point.maxIt = batch.maxIt;
+  return point;
+}
+
 // The shades of a flat surface (ShadeIsFlat): with the texture's height 0
 // the tone curve 0^e is 0 for every finite e, which a finite count + frac
 // gives; only the contrast factor (NaN when 1 - depth is negative and the
 // contrast power fractional) varies. Points with a non-finite count + frac
 // take the full path.
-void FlatShades(const EscapeEvaluator& evaluator, const EscapedBatch& batch, const double* xs,
-                const double* ys, Complex2 colStep, Complex2 rowStep, int code, bool julia,
-                double* frac, float* shades) {
+void FlatShades(const EscapeEvaluator& evaluator, const EscapedBatch& batch,
+                const BatchPlace& where, double* frac, float* shades) {
   Scratch& s = ThreadScratch();
   const int m = batch.escaped;
   const std::size_t size = static_cast<std::size_t>(m);
@@ -174,16 +198,8 @@ void FlatShades(const EscapeEvaluator& evaluator, const EscapedBatch& batch, con
   for (int k = 0; k < m; ++k) {
     const int i = batch.index[k];
     if (!std::isfinite(ShadeMu(batch.counts[i], frac[i]))) {
-      EscapedPoint point;
-      point.sample = {batch.counts[i], frac[i], batch.zre[i], batch.zim[i]};
-      point.x = xs[i];
-      point.y = ys[i];
-      point.colStep = colStep;
-      point.rowStep = rowStep;
-      point.code = code;
-      point.julia = julia;
-      point.maxIt = batch.maxIt;
-      shades[i] = ShadeEscapedPoint(evaluator, point, nullptr, nullptr, frac[i]);
+      shades[i] =
+          ShadeEscapedPoint(evaluator, PointOf(batch, where, i, frac), nullptr, nullptr, frac[i]);
       continue;
     }
     tone.contrast = ShadeContrast(settings, curves[k]);
@@ -197,15 +213,14 @@ void FlatShades(const EscapeEvaluator& evaluator, const EscapedBatch& batch, con
 // then all tone curves at once, then each shade. Every step is the one
 // ShadeEscapedPoint takes, so the bits are the same.
 void ShadeBatch(const EscapeEvaluator& evaluator, const EscapedBatch& batch, int n,
-                const double* xs, const double* ys, Complex2 colStep, Complex2 rowStep, int code,
-                bool julia, double* frac, float* shades) {
+                const BatchPlace& where, double* frac, float* shades) {
   Scratch& s = ThreadScratch();
   const int m = batch.escaped;
   for (int i = 0; i < n; ++i) shades[i] = kInsideShade;
   const ShadeContext& context = evaluator.shading->context;
   const std::size_t size = static_cast<std::size_t>(m);
   if (ShadeIsFlat(context.settings)) {
-    FlatShades(evaluator, batch, xs, ys, colStep, rowStep, code, julia, frac, shades);
+    FlatShades(evaluator, batch, where, frac, shades);
     return;
   }
   ShadeLogs* logs = Room(s.shadeLogs, size);
@@ -217,15 +232,7 @@ void ShadeBatch(const EscapeEvaluator& evaluator, const EscapedBatch& batch, int
   const bool neighbours = batch.neighbourCounts != nullptr;
   for (int k = 0; k < m; ++k) {
     const int i = batch.index[k];
-    EscapedPoint point;
-    point.sample = {batch.counts[i], frac[i], batch.zre[i], batch.zim[i]};
-    point.x = xs[i];
-    point.y = ys[i];
-    point.colStep = colStep;
-    point.rowStep = rowStep;
-    point.code = code;
-    point.julia = julia;
-    point.maxIt = batch.maxIt;
+    const EscapedPoint point = PointOf(batch, where, i, frac);
     if (neighbours) {
       const EscapeSample col{s.ncounts[2 * k], s.nfrac[2 * k], s.nzre[2 * k], s.nzim[2 * k]};
       const EscapeSample row{s.ncounts[2 * k + 1], s.nfrac[2 * k + 1], s.nzre[2 * k + 1],
@@ -319,7 +326,8 @@ void EvaluatePointBatch(const EscapeEvaluator& evaluator, const double* xs, cons
     if (evaluator.shading == nullptr) {
       for (int i = 0; i < n; ++i) shades[i] = counts[i] < maxIt ? kUnlitShade : kInsideShade;
     } else {
-      ShadeBatch(evaluator, batch, n, xs, ys, colStep, rowStep, code, julia, frac, shades);
+      const BatchPlace where{xs, ys, colStep, rowStep, code, julia};
+      ShadeBatch(evaluator, batch, n, where, frac, shades);
     }
   }
   for (int i = 0; i < n; ++i) fracs[i] = static_cast<float>(frac[i]);
