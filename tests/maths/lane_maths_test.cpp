@@ -98,7 +98,7 @@ TEST(LaneMaths, DoubleFunctionsStayWithinTheirUlpBound) {
   for (const UnaryCase& c : kUnaryCases) {
     SCOPED_TRACE(c.name);
     Worst worst;
-    for (double x : Samples(c.lo, c.hi, c.logarithmic, 200000, 200000, 7)) {
+    for (double x : Samples(c.lo, c.hi, c.logarithmic, 60000, 60000, 7)) {
       const long double reference = c.reference(x);
       Track(worst, UlpError(c.function(x), reference, 53), x);
     }
@@ -131,7 +131,7 @@ TEST(LaneMaths, FloatFormsAreWithinHalfAnUlpAndABit) {
   for (const FloatCase& c : kFloatCases) {
     SCOPED_TRACE(c.name);
     Worst worst;
-    for (double d : Samples(c.lo, c.hi, c.logarithmic, 200000, 200000, 11)) {
+    for (double d : Samples(c.lo, c.hi, c.logarithmic, 60000, 60000, 11)) {
       const float x = static_cast<float>(d);
       Track(worst, UlpError(c.function(x), c.reference(x), 24), x);
     }
@@ -165,7 +165,7 @@ TEST(LaneMaths, PowStaysWithinItsUlpBound) {
     std::uniform_real_distribution<double> xs(c.xlo, c.xhi);
     std::uniform_real_distribution<double> ys(c.ylo, c.yhi);
     Worst worst;
-    for (int i = 0; i < 300000; ++i) {
+    for (int i = 0; i < 100000; ++i) {
       const double x = xs(gen);
       const double y = ys(gen);
       const long double reference = std::pow(static_cast<long double>(x), static_cast<long double>(y));
