@@ -70,8 +70,28 @@ struct UnaryCase {
 
 long double RefLog(long double x) { return std::log(x); }
 long double RefExp(long double x) { return std::exp(x); }
-long double RefSin(long double x) { return std::sin(x); }
-long double RefCos(long double x) { return std::cos(x); }
+// Sine and cosine references reduced here by pi/2 in three parts (48, 48 and
+// 64 bits; k * part is exact for |k| < 2^16): the Windows runtime's long
+// double sine loses its low bits near multiples of pi, so only the reduced
+// argument (|r| <= pi/4) goes to the library.
+long double ReducedSinCos(long double x, bool cosine) {
+  const long double k = std::nearbyint(x * 0.63661977236758134307553505349005745L);
+  const long double r = ((x - k * 0xc90fdaa22168p-47L) - k * 0xc234c4c6628bp-95L) -
+                        k * 0x80dc1cd129024e08p-159L;
+  const long long quadrant = (static_cast<long long>(k) + (cosine ? 1 : 0)) & 3;
+  switch (quadrant) {
+    case 0:
+      return std::sin(r);
+    case 1:
+      return std::cos(r);
+    case 2:
+      return -std::sin(r);
+    default:
+      return -std::cos(r);
+  }
+}
+long double RefSin(long double x) { return ReducedSinCos(x, false); }
+long double RefCos(long double x) { return ReducedSinCos(x, true); }
 double DLog(double x) { return maths::Log(x); }
 double DExp(double x) { return maths::Exp(x); }
 double DSin(double x) { return maths::Sin(x); }
