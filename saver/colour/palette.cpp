@@ -155,9 +155,10 @@ void Palette::EnsureWarp() {
   if (warp_.size() == entries && warpGamma_ == Gamma) return;
   warp_.resize(entries);
   const double exponent = 1 / Gamma;
-  for (std::size_t i = 0; i < entries; ++i) {
-    warp_[i] = length * maths::Pow(static_cast<double>(i) / length, exponent);
-  }
+  // length * (i / length)^exponent, the powers over the whole table at once.
+  for (std::size_t i = 0; i < entries; ++i) warp_[i] = static_cast<double>(i) / length;
+  maths_arrays::Pow(warp_.data(), exponent, warp_.data(), static_cast<int>(entries));
+  for (std::size_t i = 0; i < entries; ++i) warp_[i] = length * warp_[i];
   warpGamma_ = Gamma;
 }
 
