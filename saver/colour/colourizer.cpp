@@ -17,8 +17,16 @@
 #include "engine/pixel_buffers.h"
 #include "engine/render_settings.h"
 #include "engine/texture_settings.h"
+#include "maths/lane_maths.h"
 
 namespace {
+
+// alpha^1.5 as alpha * sqrt(alpha): exact for square alphas (the weights
+// step through them), and the same bits everywhere, as sqrt is exact.
+double SlowDissolveWeight(int alpha) {
+  const double a = static_cast<double>(alpha);
+  return a * std::sqrt(a);
+}
 
 enum class Path { kNormal, kRotate, kZoom };
 
@@ -289,8 +297,8 @@ inline std::uint32_t PreviewPixel(const FramePlan& p, int srcRow, int srcCol, st
 }
 
 void RotateRow(const FramePlan& p, int y, std::uint32_t* dst) {
-  const double sa = std::sin(p.angle);
-  const double ca = std::cos(p.angle);
+  const double sa = maths::Sin(p.angle);
+  const double ca = maths::Cos(p.angle);
   const int cx = static_cast<int>(p.width * 0.5 + 0.5);
   const int cy = static_cast<int>(p.height * 0.5 + 0.5);
   const std::uint32_t bg = BackgroundShade(p.table[0], y, p.height, p.backShading);
@@ -309,8 +317,8 @@ void RotateRow(const FramePlan& p, int y, std::uint32_t* dst) {
 }
 
 void ZoomRow(const FramePlan& p, int y, std::uint32_t* dst) {
-  const double sa = std::sin(p.angle);
-  const double ca = std::cos(p.angle);
+  const double sa = maths::Sin(p.angle);
+  const double ca = maths::Cos(p.angle);
   const double k = p.scale;
   const double fromTop = p.height - p.zoomY;
   const std::uint32_t bg = BackgroundShade(p.table[0], y, p.height, p.backShading);
@@ -450,7 +458,7 @@ bool PrepareFrame(DisplayState& d, ImageBitmap& image, const ColourRequest& requ
       plan.alpha =
           d.slideshowState == 0
               ? d.dissolveAlpha
-              : static_cast<int>(std::pow(static_cast<double>(d.dissolveAlpha), 1.5) * 0.0625);
+              : static_cast<int>(SlowDissolveWeight(d.dissolveAlpha) * 0.0625);
       plan.old = &d.cachedImage;
     }
   }

@@ -5,6 +5,8 @@
 
 #include "colour/hls_colour.h"
 #include "colour/job_runner.h"
+#include "engine/maths_arrays.h"
+#include "maths/lane_maths.h"
 
 namespace {
 
@@ -48,9 +50,9 @@ Waves MakeWaves(const Palette& p, double shift, double stretch) {
 }
 
 inline double Level(const ChannelWave& w, double x) {
-  const double wave = (std::cos(w.frequency * x + w.phase) + 1) * 0.5;
+  const double wave = (maths::Cos(w.frequency * x + w.phase) + 1) * 0.5;
   // pow(w, 1) is w exactly; most palettes keep an exponent of 1 somewhere.
-  const double shaped = w.power == 1.0 ? wave : std::pow(wave, w.power);
+  const double shaped = w.power == 1.0 ? wave : maths::Pow(wave, w.power);
   return shaped * 255 * w.contrast + w.base;
 }
 
@@ -88,8 +90,8 @@ void Compress(const Waves& w, double (&level)[3]) {
   }
 }
 
-inline ChannelLevels Colour(const Waves& w, double x) {
-  double level[3] = {Level(w.c[0], x), Level(w.c[1], x), Level(w.c[2], x)};
+// The colour from its three wave levels (Level of each channel).
+inline ChannelLevels ColourOfLevels(const Waves& w, double (&level)[3]) {
   if (w.hls) {
     const float h = static_cast<float>(level[0] * 360) / 256;
     const float l = static_cast<float>(level[1] / 256);
@@ -101,6 +103,21 @@ inline ChannelLevels Colour(const Waves& w, double x) {
   }
   Compress(w, level);
   return {level[0], level[1], level[2]};
+}
+
+inline ChannelLevels Colour(const Waves& w, double x) {
+  double level[3] = {Level(w.c[0], x), Level(w.c[1], x), Level(w.c[2], x)};
+  return ColourOfLevels(w, level);
+}
+
+// Level over many positions at once, with the array maths (the same bits as
+// Level): out[j] = Level(w, xs[j]).
+void Levels(const ChannelWave& w, const double* xs, int n, double* scratch, double* out) {
+  for (int j = 0; j < n; ++j) scratch[j] = w.frequency * xs[j] + w.phase;
+  maths_arrays::Cos(scratch, scratch, n);
+  for (int j = 0; j < n; ++j) scratch[j] = (scratch[j] + 1) * 0.5;
+  if (w.power != 1.0) maths_arrays::Pow(scratch, w.power, scratch, n);
+  for (int j = 0; j < n; ++j) out[j] = scratch[j] * 255 * w.contrast + w.base;
 }
 
 inline std::uint32_t ToByte(double v) {
@@ -138,9 +155,10 @@ void Palette::EnsureWarp() {
   if (warp_.size() == entries && warpGamma_ == Gamma) return;
   warp_.resize(entries);
   const double exponent = 1 / Gamma;
-  for (std::size_t i = 0; i < entries; ++i) {
-    warp_[i] = length * std::pow(static_cast<double>(i) / length, exponent);
-  }
+  // length * (i / length)^exponent, the powers over the whole table at once.
+  for (std::size_t i = 0; i < entries; ++i) warp_[i] = static_cast<double>(i) / length;
+  maths_arrays::Pow(warp_.data(), exponent, warp_.data(), static_cast<int>(entries));
+  for (std::size_t i = 0; i < entries; ++i) warp_[i] = length * warp_[i];
   warpGamma_ = Gamma;
 }
 
@@ -148,21 +166,46 @@ void Palette::BuildEntries(int first, int end, double shift, double stretch) {
   const Waves waves = MakeWaves(*this, shift, stretch);
   const int band = length / 4096;
   const int split = SplitAt;
-  for (int i = first; i < end; ++i) {
-    const double x = warp_[static_cast<std::size_t>(i)];
-    ChannelLevels levels;
-    if (i >= split) {
-      levels = Colour(waves, x);
-    } else if (i > split - band) {
-      // The seam: a soft 16-entry blend into the split-off colours.
-      const ChannelLevels a = Colour(waves, x);
-      const ChannelLevels b = Colour(waves, x + SplitSkip);
-      const double w = static_cast<double>(split - i) / band;
-      levels = {(1 - w) * a.r + w * b.r, (1 - w) * a.g + w * b.g, (1 - w) * a.b + w * b.b};
-    } else {
-      levels = Colour(waves, x + SplitSkip);
+  // A chunk of entries at a time: every position the chunk needs (one per
+  // entry, two on the seam), then each channel's levels over all of them.
+  constexpr int kChunk = 256;
+  double xs[2 * kChunk];
+  double scratch[2 * kChunk];
+  double levels[3][2 * kChunk];
+  for (int start = first; start < end; start += kChunk) {
+    const int stop = std::min(end, start + kChunk);
+    int n = 0;
+    for (int i = start; i < stop; ++i) {
+      const double x = warp_[static_cast<std::size_t>(i)];
+      if (i >= split) {
+        xs[n++] = x;
+      } else if (i > split - band) {
+        xs[n++] = x;
+        xs[n++] = x + SplitSkip;
+      } else {
+        xs[n++] = x + SplitSkip;
+      }
     }
-    table[static_cast<std::size_t>(i)] = PackLevels(levels);
+    for (int c = 0; c < 3; ++c) Levels(waves.c[c], xs, n, scratch, levels[c]);
+    int j = 0;
+    auto next = [&] {
+      double level[3] = {levels[0][j], levels[1][j], levels[2][j]};
+      ++j;
+      return ColourOfLevels(waves, level);
+    };
+    for (int i = start; i < stop; ++i) {
+      ChannelLevels out;
+      if (i >= split || i <= split - band) {
+        out = next();
+      } else {
+        // The seam: a soft 16-entry blend into the split-off colours.
+        const ChannelLevels a = next();
+        const ChannelLevels b = next();
+        const double w = static_cast<double>(split - i) / band;
+        out = {(1 - w) * a.r + w * b.r, (1 - w) * a.g + w * b.g, (1 - w) * a.b + w * b.b};
+      }
+      table[static_cast<std::size_t>(i)] = PackLevels(out);
+    }
   }
 }
 
@@ -272,7 +315,7 @@ void Palette::SetSplit(double fraction, double skip) {
 double Palette::SplitPosition() const {
   const double f = static_cast<double>(SplitAt) / length;
   if (f <= 0 || SplitAt < 1) return 0.0;
-  return std::min(1.0, std::pow(f, 1 / Gamma));
+  return std::min(1.0, maths::Pow(f, 1 / Gamma));
 }
 
 void Palette::ShiftPalette(std::optional<double> all, std::optional<double> r,
@@ -303,7 +346,7 @@ void Palette::StretchPalette(double k) {
 }
 
 void Palette::ScaleHues(double n) {
-  const double f = std::pow(1.01, n);
+  const double f = maths::Pow(1.01, n);
   auto scale = [f](double& v) { v = std::clamp(v * f, 0.05, 50.0); };
   scale(ColorPowAll);
   scale(ColorPowR);

@@ -7,6 +7,7 @@
 
 #include "colour/colour_settings.h"
 #include "colour/palette.h"
+#include "maths/lane_maths.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int BackgroundPickIndex(int x, int barWidth, int paletteLength, double gamma) {
   const std::int64_t step = barWidth > 0 ? l1 * x / barWidth : 0;
   const double base = static_cast<double>(step - 1) / static_cast<double>(l1);
   if (base < 0) return 1;
-  const double i = paletteLength * std::pow(base, gamma);
+  const double i = paletteLength * maths::Pow(base, gamma);
   const int index = i < paletteLength ? static_cast<int>(i) + 1 : paletteLength;
   return std::clamp(index, 1, paletteLength - 1);
 }
@@ -95,7 +96,7 @@ bool PaletteBarMove(PaletteBarDrag& drag, Palette& palette, int x, int y, int ba
       return true;
     case kDragGamma:
       palette.SetGamma(std::clamp(
-          drag.savedGamma * std::pow(2.0, -static_cast<double>(x - drag.dragStartX) / 400), 0.01,
+          drag.savedGamma * maths::Pow(2.0, -static_cast<double>(x - drag.dragStartX) / 400), 0.01,
           100.0));
       return true;
     case kDragStretch:
@@ -116,7 +117,7 @@ bool PaletteBarMove(PaletteBarDrag& drag, Palette& palette, int x, int y, int ba
       // A captured mouse can leave the window to the left; a negative
       // fraction has no power and no split index.
       double f = std::clamp(static_cast<double>(x + 2) / imageWidth, 0.0, 1.0);
-      if (palette.Gamma != 1.0) f = std::pow(f, palette.Gamma);
+      if (palette.Gamma != 1.0) f = maths::Pow(f, palette.Gamma);
       palette.SetSplit(f, -1);
       palette.BuildTable(0.0, 1.0);
       return true;

@@ -9,6 +9,7 @@
 #include "colour/colour_settings.h"
 #include "colour/hls_colour.h"
 #include "colour/palette.h"
+#include "maths/lane_maths.h"
 
 // Every draw below happens in a fixed order: stored palettes and tests rely
 // on a seed giving the same palette.
@@ -37,12 +38,12 @@ void Palette::GeneratePalette(SharedRandom& random, double variance, bool keepMa
     const double pC = u() * 2 + 1.2;
     for (int c = 0; c < 3; ++c) {
       if (rnd() % 2 == 0) {
-        *brightness[c] = 0.5 - std::pow(u(), pB) * 0.6 * 0.5;
+        *brightness[c] = 0.5 - maths::Pow(u(), pB) * 0.6 * 0.5;
       } else {
-        *brightness[c] = 0.5 + std::pow(u(), pB) * 0.7 * 0.5;
+        *brightness[c] = 0.5 + maths::Pow(u(), pB) * 0.7 * 0.5;
       }
     }
-    for (int c = 0; c < 3; ++c) *contrast[c] = (1 - std::pow(u(), pC)) * 0.85 + 0.4;
+    for (int c = 0; c < 3; ++c) *contrast[c] = (1 - maths::Pow(u(), pC)) * 0.85 + 0.4;
     double lo[3];
     double hi[3];
     for (int c = 0; c < 3; ++c) {
@@ -83,9 +84,9 @@ void Palette::GeneratePalette(SharedRandom& random, double variance, bool keepMa
   OffsetB = u() * 100 - 50;
 
   double bands[3];
-  bands[0] = (DoHLS ? band * 0.3 : band) * (std::pow(u(), 8) + 1);
-  bands[1] = (std::pow(u(), 8) + 1) * band;
-  bands[2] = (std::pow(u(), 8) + 1) * band;
+  bands[0] = (DoHLS ? band * 0.3 : band) * (maths::Pow(u(), 8.0) + 1);
+  bands[1] = (maths::Pow(u(), 8.0) + 1) * band;
+  bands[2] = (maths::Pow(u(), 8.0) + 1) * band;
 
   double waves[3];
   for (int c = 0; c < 3; ++c) {
@@ -97,9 +98,9 @@ void Palette::GeneratePalette(SharedRandom& random, double variance, bool keepMa
     if (rnd() % 2 == 0) waves[c] = -waves[c];
   }
 
-  ColorPowR = std::pow(2.0, u() * 2 - 1) * ColorPowAll;
-  ColorPowG = std::pow(2.0, u() * 2 - 1) * ColorPowAll;
-  ColorPowB = std::pow(2.0, u() * 2 - 1) * ColorPowAll;
+  ColorPowR = maths::Pow(2.0, u() * 2 - 1) * ColorPowAll;
+  ColorPowG = maths::Pow(2.0, u() * 2 - 1) * ColorPowAll;
+  ColorPowB = maths::Pow(2.0, u() * 2 - 1) * ColorPowAll;
 
   ThetaR = waves[0] * (127.0 / length) / 512 * 2 * kPi;
   ThetaG = waves[1] * (127.0 / length) / 512 * 2 * kPi;
@@ -138,7 +139,7 @@ std::uint32_t NewPalette(Palette& palette, SharedRandom& random, ColourSettings&
 
   if (functionCode > 0) {
     const double f = functionCode;
-    gamma = gamma + u() * f + std::pow(f, 1.33) * 0.4;
+    gamma = gamma + u() * f + maths::Pow(f, 1.33) * 0.4;
   }
   palette.SetGamma(gamma);
 

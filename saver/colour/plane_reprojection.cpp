@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/pixel_buffers.h"
+#include "maths/lane_maths.h"
 
 namespace {
 
@@ -52,8 +53,8 @@ void RotatePlanes(PixelBuffers& planes, double angle) {
   const std::vector<float> shading(planes.shading.begin(),
                                    planes.shading.begin() + static_cast<std::ptrdiff_t>(n));
   ClearPlanes(planes);
-  const double sa = std::sin(angle);
-  const double ca = std::cos(angle);
+  const double sa = maths::Sin(angle);
+  const double ca = maths::Cos(angle);
   const int cx = w / 2;
   const int cy = h / 2;
   for (int j = 0; j < h; ++j) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "maths/lane_maths.h"
+
 namespace {
 
 // Added to the logarithm ratio so that the smallest difference that fires
@@ -29,8 +31,8 @@ std::uint8_t Clamped(int level) { return static_cast<std::uint8_t>(std::clamp(le
 }  // namespace
 
 int EdgeSupersampleLevel(int difference, int aaLevel) {
-  return static_cast<int>(std::log(static_cast<double>(difference)) /
-                              std::log(static_cast<double>(aaLevel)) +
+  return static_cast<int>(maths::Log(static_cast<double>(difference)) /
+                              maths::Log(static_cast<double>(aaLevel)) +
                           kEdgeLevelOffset);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/escape_batch.h"
 
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <vector>
@@ -9,7 +10,9 @@
 #include "engine/escaped_shade.h"
 #include "engine/interior_shortcut.h"
 #include "engine/kernel_mode.h"
+#include "engine/maths_arrays.h"
 #include "engine/point_evaluation.h"
+#include "engine/surface_shading.h"
 
 namespace {
 
@@ -22,7 +25,25 @@ struct Scratch {
   std::vector<int> ncounts;
   std::vector<double> px, py, pzre, pzim;  // points left after the interior shortcut
   std::vector<int> where, pcounts;
+  std::vector<ShadeLogs> shadeLogs;
+  std::vector<ShadeTone> tones;
+  std::vector<float> toneBases, toneExponents, toneCurves;
 };
+
+// The smoothing fractions of a batch: EscapeFraction's steps, with its two
+// logarithms taken over the whole batch at the kernel's width (same bits).
+void EscapeFractions(const int* counts, const double* zre, const double* zim, int n, int maxIt,
+                     const DegreeLogs& logs, double* fracs) {
+  for (int i = 0; i < n; ++i) {
+    // Points that did not escape take a harmless stand-in; their fraction is 0.
+    fracs[i] = counts[i] < maxIt ? EscapeModulus(zre[i], zim[i]) : kEscapeRadius;
+  }
+  maths_arrays::Log(fracs, fracs, n);
+  maths_arrays::Log(fracs, fracs, n);
+  for (int i = 0; i < n; ++i) {
+    fracs[i] = counts[i] < maxIt ? EscapeFractionFromLogLog(fracs[i], logs) : 0.0;
+  }
+}
 
 Scratch& ThreadScratch() {
   thread_local Scratch scratch;
@@ -125,9 +146,108 @@ void IterateInto(const EscapeEvaluator& ev, const double* xs, const double* ys, 
     if (counts[i] >= maxIt) continue;
     ApplyEscapeMap(mapCode, zre[i], zim[i], julia ? ev.juliaRe : xs[i], julia ? ev.juliaIm : ys[i]);
   }
-  if (fracs != nullptr) {
-    for (int i = 0; i < n; ++i)
-      fracs[i] = counts[i] < maxIt ? EscapeFraction(zre[i], zim[i], logs) : 0.0;
+  if (fracs != nullptr) EscapeFractions(counts, zre, zim, n, maxIt, logs, fracs);
+}
+
+// Where a batch's points lie and how they were iterated.
+struct BatchPlace {
+  const double* xs;
+  const double* ys;
+  Complex2 colStep;
+  Complex2 rowStep;
+  int code;
+  bool julia;
+};
+
+// Point i of a batch (escaped), as ShadeEscapedPoint takes it.
+EscapedPoint PointOf(const EscapedBatch& batch, const BatchPlace& where, int i,
+                     const double* frac) {
+  EscapedPoint point;
+  point.sample = {batch.counts[i], frac[i], batch.zre[i], batch.zim[i]};
+  point.x = where.xs[i];
+  point.y = where.ys[i];
+  point.colStep = where.colStep;
+  point.rowStep = where.rowStep;
+  point.code = where.code;
+  point.julia = where.julia;
+  point.maxIt = batch.maxIt;
+  return point;
+}
+
+// The shades of a flat surface (ShadeIsFlat): with the texture's height 0
+// the tone curve 0^e is 0 for every finite e, which a finite count + frac
+// gives; only the contrast factor (NaN when 1 - depth is negative and the
+// contrast power fractional) varies. Points with a non-finite count + frac
+// take the full path.
+void FlatShades(const EscapeEvaluator& evaluator, const EscapedBatch& batch,
+                const BatchPlace& where, double* frac, float* shades) {
+  Scratch& s = ThreadScratch();
+  const int m = batch.escaped;
+  const std::size_t size = static_cast<std::size_t>(m);
+  const TextureSettings& settings = evaluator.shading->context.settings;
+  float* bases = Room(s.toneBases, size);
+  float* exponents = Room(s.toneExponents, size);
+  float* curves = Room(s.toneCurves, size);
+  for (int k = 0; k < m; ++k) {
+    const int i = batch.index[k];
+    bases[k] = 1.0f - ShadeDepth(ShadeMu(batch.counts[i], frac[i]), batch.maxIt);
+    exponents[k] = settings.ContrastPow;
+  }
+  maths_arrays::PowOfFloats(bases, exponents, curves, m);
+  ShadeTone tone = FlatShadeTone(settings);
+  for (int k = 0; k < m; ++k) {
+    const int i = batch.index[k];
+    if (!std::isfinite(ShadeMu(batch.counts[i], frac[i]))) {
+      shades[i] =
+          ShadeEscapedPoint(evaluator, PointOf(batch, where, i, frac), nullptr, nullptr, frac[i]);
+      continue;
+    }
+    tone.contrast = ShadeContrast(settings, curves[k]);
+    float unchanged = static_cast<float>(frac[i]);
+    shades[i] = FinishShade(evaluator.shading->context, tone, 0.0f, unchanged);
+  }
+}
+
+// The shades of a batch's points: the logarithms of all escaped points, then
+// each point up to its tone (in point order: the light statistics follow it),
+// then all tone curves at once, then each shade. Every step is the one
+// ShadeEscapedPoint takes, so the bits are the same.
+void ShadeBatch(const EscapeEvaluator& evaluator, const EscapedBatch& batch, int n,
+                const BatchPlace& where, double* frac, float* shades) {
+  Scratch& s = ThreadScratch();
+  const int m = batch.escaped;
+  for (int i = 0; i < n; ++i) shades[i] = kInsideShade;
+  const ShadeContext& context = evaluator.shading->context;
+  const std::size_t size = static_cast<std::size_t>(m);
+  if (ShadeIsFlat(context.settings)) {
+    FlatShades(evaluator, batch, where, frac, shades);
+    return;
+  }
+  ShadeLogs* logs = Room(s.shadeLogs, size);
+  ShadeTone* tones = Room(s.tones, size);
+  float* bases = Room(s.toneBases, size);
+  float* exponents = Room(s.toneExponents, size);
+  float* curves = Room(s.toneCurves, size);
+  BatchShadeLogs(evaluator, batch, logs);
+  const bool neighbours = batch.neighbourCounts != nullptr;
+  for (int k = 0; k < m; ++k) {
+    const int i = batch.index[k];
+    const EscapedPoint point = PointOf(batch, where, i, frac);
+    if (neighbours) {
+      const EscapeSample col{s.ncounts[2 * k], s.nfrac[2 * k], s.nzre[2 * k], s.nzim[2 * k]};
+      const EscapeSample row{s.ncounts[2 * k + 1], s.nfrac[2 * k + 1], s.nzre[2 * k + 1],
+                             s.nzim[2 * k + 1]};
+      tones[k] = EscapedPointTone(evaluator, point, &col, &row, logs[k]);
+    } else {
+      tones[k] = EscapedPointTone(evaluator, point, nullptr, nullptr, logs[k]);
+    }
+    bases[k] = tones[k].T;
+    exponents[k] = tones[k].e;
+  }
+  maths_arrays::PowOfFloats(bases, exponents, curves, m);
+  for (int k = 0; k < m; ++k) {
+    const int i = batch.index[k];
+    shades[i] = FinishEscapedPoint(evaluator, tones[k], curves[k], frac[i]);
   }
 }
 
@@ -171,11 +291,11 @@ void EvaluatePointBatch(const EscapeEvaluator& evaluator, const double* xs, cons
     // entries 2k and 2k + 1 belong to the k-th escaped point.
     int escaped = 0;
     const bool neighbours = ShadeNeedsNeighbours(evaluator);
+    int* index = Room(s.escapedIndex, size);
+    for (int i = 0; i < n; ++i) {
+      if (counts[i] < maxIt) index[escaped++] = i;
+    }
     if (neighbours) {
-      int* index = Room(s.escapedIndex, size);
-      for (int i = 0; i < n; ++i) {
-        if (counts[i] < maxIt) index[escaped++] = i;
-      }
       const std::size_t m = 2 * static_cast<std::size_t>(escaped);
       double* nx = Room(s.nx, m);
       double* ny = Room(s.ny, m);
@@ -191,30 +311,23 @@ void EvaluatePointBatch(const EscapeEvaluator& evaluator, const double* xs, cons
       IterateInto(evaluator, nx, ny, 2 * escaped, maxIt, code, julia, true, Room(s.ncounts, m),
                   Room(s.nfrac, m), Room(s.nzre, m), Room(s.nzim, m));
     }
-    int k = 0;
-    for (int i = 0; i < n; ++i) {
-      if (counts[i] >= maxIt) {
-        shades[i] = kInsideShade;
-        continue;
-      }
-      EscapedPoint point;
-      point.sample = {counts[i], frac[i], zre[i], zim[i]};
-      point.x = xs[i];
-      point.y = ys[i];
-      point.colStep = colStep;
-      point.rowStep = rowStep;
-      point.code = code;
-      point.julia = julia;
-      point.maxIt = maxIt;
-      if (neighbours) {
-        const EscapeSample col{s.ncounts[2 * k], s.nfrac[2 * k], s.nzre[2 * k], s.nzim[2 * k]};
-        const EscapeSample row{s.ncounts[2 * k + 1], s.nfrac[2 * k + 1], s.nzre[2 * k + 1],
-                               s.nzim[2 * k + 1]};
-        ++k;
-        shades[i] = ShadeEscapedPoint(evaluator, point, &col, &row, frac[i]);
-      } else {
-        shades[i] = ShadeEscapedPoint(evaluator, point, nullptr, nullptr, frac[i]);
-      }
+    EscapedBatch batch;
+    batch.index = index;
+    batch.escaped = escaped;
+    batch.counts = counts;
+    batch.fracs = frac;
+    batch.zre = zre;
+    batch.zim = zim;
+    batch.maxIt = maxIt;
+    if (neighbours) {
+      batch.neighbourCounts = s.ncounts.data();
+      batch.neighbourFracs = s.nfrac.data();
+    }
+    if (evaluator.shading == nullptr) {
+      for (int i = 0; i < n; ++i) shades[i] = counts[i] < maxIt ? kUnlitShade : kInsideShade;
+    } else {
+      const BatchPlace where{xs, ys, colStep, rowStep, code, julia};
+      ShadeBatch(evaluator, batch, n, where, frac, shades);
     }
   }
   for (int i = 0; i < n; ++i) fracs[i] = static_cast<float>(frac[i]);

@@ -5,6 +5,7 @@
 
 #include "engine/escape_maps.h"
 #include "engine/fractal_location.h"
+#include "maths/lane_maths.h"
 
 namespace {
 
@@ -16,9 +17,9 @@ struct DegreeTable {
 const DegreeTable& Degrees() {
   static const DegreeTable table = [] {
     DegreeTable t{};
-    const double ln2 = std::log(2.0);
+    const double ln2 = maths::Log(2.0);
     for (int code = 0; code < 8; ++code) {
-      const double lnd = std::log(static_cast<double>(code + 2));
+      const double lnd = maths::Log(static_cast<double>(code + 2));
       t.maps[static_cast<std::size_t>(code)] = {code, lnd, ln2 / lnd};
     }
     t.trap = {100, t.maps[0].lnDegree, t.maps[0].ln2OverLnDegree};
@@ -27,7 +28,7 @@ const DegreeTable& Degrees() {
   return table;
 }
 
-const double kL400 = std::log(std::log(400.0));
+const double kL400 = maths::Log(maths::Log(400.0));
 
 template <int Code>
 int LoopFrom(double& x, double& y, double cx, double cy, int count, int maxIt) {
@@ -66,8 +67,11 @@ const DegreeLogs& DegreeLogsFor(const EscapeEvaluator& evaluator, int code) {
 }
 
 double EscapeFraction(double x, double y, const DegreeLogs& logs) {
-  return (kL400 - std::log(std::log(std::sqrt(x * x + y * y)))) / logs.lnDegree + 1.0 + 1.0 -
-         logs.ln2OverLnDegree;
+  return EscapeFractionFromLogLog(maths::Log(maths::Log(EscapeModulus(x, y))), logs);
+}
+
+double EscapeFractionFromLogLog(double logLogModulus, const DegreeLogs& logs) {
+  return (kL400 - logLogModulus) / logs.lnDegree + 1.0 + 1.0 - logs.ln2OverLnDegree;
 }
 
 int ContinueEscapeLoop(int code, double& x, double& y, double cx, double cy, int count, int maxIt) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cmath>
 
 struct SurfaceShading;
 
@@ -56,7 +57,16 @@ const DegreeLogs& DegreeLogsFor(const EscapeEvaluator& evaluator, int code);
 
 // The smoothing fraction of an escaped orbit from the z after its one extra
 // iteration: (L400 - ln(ln|z|)) / ln(d) + k + 1 - ln(2)/ln(d), with k = 1.
+// Logarithms through maths/lane_maths.h, so every platform gets the same bits.
 double EscapeFraction(double x, double y, const DegreeLogs& logs);
+
+// |z|, the value EscapeFraction takes ln(ln(.)) of.
+inline double EscapeModulus(double x, double y) { return std::sqrt(x * x + y * y); }
+// A stand-in modulus for points that did not escape (its fraction is unused).
+inline constexpr double kEscapeRadius = 20.0;
+// EscapeFraction's last step, from ln(ln|z|): batched callers take the two
+// logarithms over many points at once and finish here.
+double EscapeFractionFromLogLog(double logLogModulus, const DegreeLogs& logs);
 
 // Iterates the map of `code` from z0 = (x, y) with c = (x, y) (Mandelbrot
 // form) or c = the evaluator's Julia constant (Julia form), until |z|^2 > 400

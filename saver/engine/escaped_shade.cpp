@@ -1,5 +1,10 @@
 #include "engine/escaped_shade.h"
 
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "engine/maths_arrays.h"
 #include "engine/surface_shading.h"
 
 bool ShadeNeedsNeighbours(const EscapeEvaluator& evaluator) {
@@ -21,12 +26,17 @@ ShadeNeighbour AsNeighbour(Complex2 at, const EscapeSample* sample) {
 
 }  // namespace
 
-float ShadeEscapedPoint(const EscapeEvaluator& evaluator, const EscapedPoint& point,
-                        const EscapeSample* colHalf, const EscapeSample* rowHalf, double& frac) {
-  SurfaceShading* shading = evaluator.shading;
-  if (shading == nullptr) return kUnlitShade;
+namespace {
 
-  ShadePoint p;
+struct ShadeInput {
+  ShadePoint point;
+  ShadeNeighbours neighbours;
+};
+
+ShadeInput InputOf(const EscapedPoint& point, const EscapeSample* colHalf,
+                   const EscapeSample* rowHalf) {
+  ShadeInput in;
+  ShadePoint& p = in.point;
   p.x = point.x;
   p.y = point.y;
   p.count = point.sample.count;
@@ -34,15 +44,137 @@ float ShadeEscapedPoint(const EscapeEvaluator& evaluator, const EscapedPoint& po
   p.zx = point.sample.zre;
   p.zy = point.sample.zim;
   p.maxIt = point.maxIt > 0 ? point.maxIt : kDefaultIterationLimit;
+  in.neighbours.column = AsNeighbour(ColumnNeighbour(point.x, point.y, point.colStep), colHalf);
+  in.neighbours.row = AsNeighbour(RowNeighbour(point.x, point.y, point.rowStep), rowHalf);
+  return in;
+}
 
-  ShadeNeighbours neighbours;
-  neighbours.column = AsNeighbour(ColumnNeighbour(point.x, point.y, point.colStep), colHalf);
-  neighbours.row = AsNeighbour(RowNeighbour(point.x, point.y, point.rowStep), rowHalf);
+}  // namespace
+
+float ShadeEscapedPoint(const EscapeEvaluator& evaluator, const EscapedPoint& point,
+                        const EscapeSample* colHalf, const EscapeSample* rowHalf, double& frac,
+                        const ShadeLogs* logs) {
+  SurfaceShading* shading = evaluator.shading;
+  if (shading == nullptr) return kUnlitShade;
+  const ShadeInput in = InputOf(point, colHalf, rowHalf);
 
   // The stored smoothing value is single precision; the texture adjusts that
   // value, so the result is exactly representable as a float again.
   float f = static_cast<float>(frac);
-  const float shade = Shade(shading->context, shading->statistics, p, neighbours, f);
+  const float shade =
+      logs != nullptr
+          ? ShadeWithLogs(shading->context, shading->statistics, in.point, in.neighbours, *logs, f)
+          : Shade(shading->context, shading->statistics, in.point, in.neighbours, f);
   frac = f;
   return shade;
+}
+
+ShadeTone EscapedPointTone(const EscapeEvaluator& evaluator, const EscapedPoint& point,
+                           const EscapeSample* colHalf, const EscapeSample* rowHalf,
+                           const ShadeLogs& logs) {
+  SurfaceShading& shading = *evaluator.shading;
+  const ShadeInput in = InputOf(point, colHalf, rowHalf);
+  return ShadeToneOf(shading.context, shading.statistics, in.point, in.neighbours, logs);
+}
+
+float FinishEscapedPoint(const EscapeEvaluator& evaluator, const ShadeTone& tone,
+                         float toneCurve, double& frac) {
+  float f = static_cast<float>(frac);
+  const float shade = FinishShade(evaluator.shading->context, tone, toneCurve, f);
+  frac = f;
+  return shade;
+}
+
+namespace {
+
+// Per-thread working arrays; they only grow.
+struct LogScratch {
+  std::vector<double> zx, zy, angles;
+  std::vector<float> mu, depth10, flat, contrast, power, logs, neighbourMu;
+};
+
+LogScratch& ThreadLogScratch() {
+  thread_local LogScratch scratch;
+  return scratch;
+}
+
+template <class T>
+T* Room(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+  return v.data();
+}
+
+}  // namespace
+
+void BatchShadeLogs(const EscapeEvaluator& evaluator, const EscapedBatch& batch, ShadeLogs* out) {
+  const SurfaceShading* shading = evaluator.shading;
+  const int m = batch.escaped;
+  if (shading == nullptr || m <= 0) return;
+  const ShadeContext& context = shading->context;
+  LogScratch& s = ThreadLogScratch();
+  const std::size_t size = static_cast<std::size_t>(m);
+  double* zx = Room(s.zx, size);
+  double* zy = Room(s.zy, size);
+  double* angles = Room(s.angles, size);
+  float* mu = Room(s.mu, size);
+  float* depth10 = Room(s.depth10, size);
+  float* flat = Room(s.flat, size);
+  float* power = Room(s.power, size);
+  float* contrast = Room(s.contrast, size);
+  float* logs = Room(s.logs, size);
+  // The same single-precision steps as ShadeLogsOf, then the transcendental
+  // parts over the whole batch.
+  for (int k = 0; k < m; ++k) {
+    const int i = batch.index[k];
+    zx[k] = batch.zre[i];
+    zy[k] = batch.zim[i];
+    mu[k] = ShadeMu(batch.counts[i], batch.fracs[i]);
+    const float depth = ShadeDepth(mu[k], batch.maxIt);
+    depth10[k] = depth + 10.0f;
+    flat[k] = 1.0f - depth;
+    power[k] = context.settings.ContrastPow;
+  }
+  maths_arrays::Atan2(zy, zx, angles, m);
+  maths_arrays::PowOfFloats(flat, power, contrast, m);
+  maths_arrays::LogOfFloats(depth10, logs, m);
+  for (int k = 0; k < m; ++k) {
+    out[k].angle = ShadeAngle(angles[k]);
+    out[k].depthLog = logs[k];
+    out[k].contrastCurve = contrast[k];
+  }
+  maths_arrays::LogOfFloats(mu, logs, m);
+  for (int k = 0; k < m; ++k) out[k].height = -logs[k];
+  if (context.settings.Texture && context.settings.Shape == kShapeDots) {
+    // DotPowersOf over the batch.
+    float* base = Room(s.flat, size);
+    float* exponent = Room(s.power, size);
+    for (int k = 0; k < m; ++k) {
+      base[k] = std::fabs(out[k].angle);
+      exponent[k] = 0.9f;
+    }
+    maths_arrays::PowOfFloats(base, exponent, logs, m);
+    for (int k = 0; k < m; ++k) {
+      out[k].dotPowers.angle = logs[k];
+      base[k] = static_cast<float>(batch.fracs[batch.index[k]]);
+      exponent[k] = 0.85f;
+    }
+    maths_arrays::PowOfFloats(base, exponent, logs, m);
+    for (int k = 0; k < m; ++k) {
+      out[k].dotPowers.band = logs[k];
+      out[k].hasDotPowers = true;
+    }
+  }
+  if (context.needsNeighbours && batch.neighbourCounts != nullptr) {
+    const std::size_t pairs = 2 * size;
+    float* nmu = Room(s.neighbourMu, pairs);
+    for (std::size_t j = 0; j < pairs; ++j) {
+      nmu[j] = ShadeMu(batch.neighbourCounts[j], batch.neighbourFracs[j]);
+    }
+    float* nlogs = Room(s.logs, pairs);
+    maths_arrays::LogOfFloats(nmu, nlogs, 2 * m);
+    for (int k = 0; k < m; ++k) {
+      out[k].columnHeight = -nlogs[2 * k];
+      out[k].rowHeight = -nlogs[2 * k + 1];
+    }
+  }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/escape_evaluator.h"
 #include "engine/fractal_location.h"
+#include "engine/surface_shade.h"
 
 // What the kernel knows about one evaluated point.
 struct EscapeSample {
@@ -39,5 +40,37 @@ inline Complex2 RowNeighbour(double x, double y, Complex2 rowStep) {
 // 0..10000, fraction the tone. May change frac (texture settings). colHalf and
 // rowHalf are the neighbour results when ShadeNeedsNeighbours, else null.
 // Without texture and light this is 10000.999 with frac unchanged.
+// logs: the point's shade logarithms when the caller computed them in a batch
+// (BatchShadeLogs); null computes them here.
 float ShadeEscapedPoint(const EscapeEvaluator& evaluator, const EscapedPoint& point,
-                        const EscapeSample* colHalf, const EscapeSample* rowHalf, double& frac);
+                        const EscapeSample* colHalf, const EscapeSample* rowHalf, double& frac,
+                        const ShadeLogs* logs = nullptr);
+
+// ShadeEscapedPoint in two halves, for a batch that takes the tone curves
+// (maths::Pow(tone.T, tone.e)) of many points at once; only with shading
+// (evaluator.shading set). Together they give ShadeEscapedPoint's bits.
+ShadeTone EscapedPointTone(const EscapeEvaluator& evaluator, const EscapedPoint& point,
+                           const EscapeSample* colHalf, const EscapeSample* rowHalf,
+                           const ShadeLogs& logs);
+float FinishEscapedPoint(const EscapeEvaluator& evaluator, const ShadeTone& tone,
+                         float toneCurve, double& frac);
+
+// The escaped points of a kernel batch, for BatchShadeLogs: point k is entry
+// index[k] of the arrays; its neighbours (when the shade needs them) are
+// entries 2k (column) and 2k + 1 (row) of the neighbour arrays.
+struct EscapedBatch {
+  const int* index = nullptr;
+  int escaped = 0;
+  const int* counts = nullptr;
+  const double* fracs = nullptr;
+  const double* zre = nullptr;
+  const double* zim = nullptr;
+  int maxIt = 0;
+  const int* neighbourCounts = nullptr;  // null when the shade needs no neighbours
+  const double* neighbourFracs = nullptr;
+};
+
+// The shade logarithms of every escaped point of a batch at the width of the
+// active kernel mode, with exactly the bits ShadeLogsOf gives point by point.
+// Does nothing without shading (out stays untouched).
+void BatchShadeLogs(const EscapeEvaluator& evaluator, const EscapedBatch& batch, ShadeLogs* out);

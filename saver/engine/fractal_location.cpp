@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "maths/lane_maths.h"
+
 double ClampZoom(double zoom) {
   if (std::isnan(zoom)) return kMaxZoom;
   return std::clamp(zoom, kMinZoom, kMaxZoom);
@@ -15,8 +17,8 @@ int FunctionDegree(int code) {
 
 PixelSteps ComputePixelSteps(const FractalLocation& location, double referenceHeight) {
   const double s = location.Zoom / referenceHeight;
-  const double c = std::cos(location.Rotate);
-  const double n = std::sin(location.Rotate);
+  const double c = maths::Cos(location.Rotate);
+  const double n = maths::Sin(location.Rotate);
   return {{s * c, s * n}, {-(s * n), s * c}};
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/point_evaluation.h"
+#include "maths/lane_maths.h"
 
 bool SampleCountRange(const FrameView& view, ShadeStatistics& statistics, RenderHost& host,
                       int& lowest, int& highest) {
@@ -61,7 +62,7 @@ int ChooseLimit(int& lastLowest, int lowest, int range, double zoom, bool julia,
   if (lowest == -1) lowest = lastLowest;
   lastLowest = lowest;
   if (!julia) {
-    const double zoomTerm = std::min(300.0 / std::pow(zoom, 0.65), 15728640.0);
+    const double zoomTerm = std::min(300.0 / maths::Pow(zoom, 0.65), 15728640.0);
     range = std::min(range, static_cast<int>(zoomTerm));
   }
   return static_cast<int>(

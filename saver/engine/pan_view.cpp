@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "maths/lane_maths.h"
+
 namespace {
 
 // Cell (c, r) receives the old cell (c - dx, r - dy); rows are copied in the
@@ -44,8 +46,8 @@ void PanView(FractalLocation& location, double referenceHeight, PixelBuffers* pl
              int dy, bool shiftPlanes, int blockSize, GridOrigin& origin) {
   if (planes == nullptr || planes->Empty() || (dx == 0 && dy == 0)) return;
   const double s = location.Zoom / referenceHeight;
-  const double c = std::cos(location.Rotate);
-  const double n = std::sin(location.Rotate);
+  const double c = maths::Cos(location.Rotate);
+  const double n = maths::Sin(location.Rotate);
   location.AValue -= dx * s * c - dy * s * n;
   location.BValue -= dx * s * n + dy * s * c;
 

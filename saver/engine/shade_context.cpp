@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/fractal_location.h"
+#include "maths/lane_maths.h"
 
 void UpdateShadeContext(ShadeContext& context, const TextureSettings& settings, double rotate,
                         int code) {
@@ -14,8 +15,8 @@ void UpdateShadeContext(ShadeContext& context, const TextureSettings& settings, 
   const double angle = rotate + settings.RotateLight;
   if (!(angle == context.lightAngle)) {
     context.lightAngle = angle;
-    context.lightCos = static_cast<float>(std::cos(angle));
-    context.lightSin = static_cast<float>(std::sin(angle));
+    context.lightCos = static_cast<float>(maths::Cos(angle));
+    context.lightSin = static_cast<float>(maths::Sin(angle));
   }
   const float c = context.lightCos;
   const float s = context.lightSin;

@@ -5,10 +5,10 @@
 #include "engine/escape_evaluator.h"
 #include "engine/fractal_location.h"
 #include "engine/texture_shape.h"
+#include "maths/lane_maths.h"
 
 namespace {
 
-constexpr float kPiF = 3.14159265358979f;
 constexpr float kLn10F = 2.30258509f;
 constexpr float kTrapRadiusFloat = static_cast<float>(kTrapRadius);
 
@@ -30,19 +30,15 @@ Vec3 Normalised(Vec3 v) {
           static_cast<float>(v.z * inverse)};
 }
 
-// Height of the relief at an escape value: -ln(count + frac).
-float Height(int count, double frac) {
-  return -std::log(static_cast<float>(count) + static_cast<float>(frac));
-}
-
 // Normal of the height field from the point and its two half-step neighbours.
 // The plane offsets are taken in double before rounding: a half pixel at a
 // deep zoom is far below single precision's resolution of the coordinates.
-Vec3 ReliefNormal(const ShadePoint& p, float h0, const ShadeNeighbours& n) {
+Vec3 ReliefNormal(const ShadePoint& p, const ShadeLogs& logs, const ShadeNeighbours& n) {
+  const float h0 = logs.height;
   const Vec3 toRow{static_cast<float>(n.row.x - p.x), static_cast<float>(n.row.y - p.y),
-                   Height(n.row.count, n.row.frac) - h0};
+                   logs.rowHeight - h0};
   const Vec3 toColumn{static_cast<float>(n.column.x - p.x), static_cast<float>(n.column.y - p.y),
-                      Height(n.column.count, n.column.frac) - h0};
+                      logs.columnHeight - h0};
   Vec3 normal{toRow.y * toColumn.z - toRow.z * toColumn.y,
               toRow.z * toColumn.x - toRow.x * toColumn.z,
               toRow.x * toColumn.y - toRow.y * toColumn.x};
@@ -67,20 +63,49 @@ Vec3 TowardLight(float lx, float ly, float lz, float px, float py, float h0) {
 
 }  // namespace
 
+ShadeLogs ShadeLogsOf(const ShadeContext& context, const ShadePoint& point,
+                      const ShadeNeighbours& neighbours) {
+  ShadeLogs logs;
+  // The angle in double: the final z of a high-degree map can overflow a float.
+  logs.angle = ShadeAngle(maths::Atan2(point.zy, point.zx));
+  const float mu = ShadeMu(point.count, point.frac);
+  logs.height = -maths::Log(mu);
+  const float depth = ShadeDepth(mu, point.maxIt);
+  logs.depthLog = maths::Log(depth + 10.0f);
+  logs.contrastCurve = maths::Pow(1.0f - depth, context.settings.ContrastPow);
+  if (context.needsNeighbours) {
+    logs.rowHeight = -maths::Log(ShadeMu(neighbours.row.count, neighbours.row.frac));
+    logs.columnHeight = -maths::Log(ShadeMu(neighbours.column.count, neighbours.column.frac));
+  }
+  return logs;
+}
+
 float Shade(const ShadeContext& context, ShadeStatistics& statistics, const ShadePoint& point,
             const ShadeNeighbours& neighbours, float& frac) {
+  return ShadeWithLogs(context, statistics, point, neighbours,
+                       ShadeLogsOf(context, point, neighbours), frac);
+}
+
+float ShadeWithLogs(const ShadeContext& context, ShadeStatistics& statistics,
+                    const ShadePoint& point, const ShadeNeighbours& neighbours,
+                    const ShadeLogs& logs, float& frac) {
+  const ShadeTone tone = ShadeToneOf(context, statistics, point, neighbours, logs);
+  return FinishShade(context, tone, maths::Pow(tone.T, tone.e), frac);
+}
+
+ShadeTone ShadeToneOf(const ShadeContext& context, ShadeStatistics& statistics,
+                      const ShadePoint& point, const ShadeNeighbours& neighbours,
+                      const ShadeLogs& logs) {
   const TextureSettings& s = context.settings;
-  // The angle in double: the final z of a high-degree map can overflow a float.
-  const float a = static_cast<float>(std::atan2(point.zy, point.zx)) / kPiF;
-  const float mu = static_cast<float>(point.count) + static_cast<float>(point.frac);
-  const float h0 = -std::log(mu);
+  const float a = logs.angle;
+  const float h0 = logs.height;
 
   float light = 1.0f;
   if (s.Light3D) {
     // A trapped z lies within the trap's radius: single precision holds it.
     const Vec3 normal = context.code == kCircleTrapFunction
                             ? TrapNormal(static_cast<float>(point.zx), static_cast<float>(point.zy))
-                            : ReliefNormal(point, h0, neighbours);
+                            : ReliefNormal(point, logs, neighbours);
     const float px = static_cast<float>(point.x);
     const float py = static_cast<float>(point.y);
     const Vec3 l1 = TowardLight(context.light1X, context.light1Y, 12.0f, px, py, h0);
@@ -100,13 +125,13 @@ float Shade(const ShadeContext& context, ShadeStatistics& statistics, const Shad
   }
 
   // Deep points (near the limit) get a flatter contrast curve.
-  const float depth = mu / static_cast<float>(point.maxIt);
-  float e = 1.0f - (std::log(depth + 10.0f) - kLn10F);
+  float e = 1.0f - (logs.depthLog - kLn10F);
   if (e < 0.05f) e = 0.05f;
 
   TextureSample texture{0.0f, 1.0f};
   if (s.Texture)
-    texture = TextureShape(context, a, static_cast<float>(point.frac), point.zx, point.zy);
+    texture = TextureShape(context, a, static_cast<float>(point.frac), point.zx, point.zy,
+                           logs.hasDotPowers ? &logs.dotPowers : nullptr);
   float T = texture.T;
 
   float shadow = s.Shadow;
@@ -117,16 +142,29 @@ float Shade(const ShadeContext& context, ShadeStatistics& statistics, const Shad
     shadow = 0.0f;
   }
 
-  const float c =
-      std::pow(1.0f - depth, s.ContrastPow) * (s.ContrastHi - s.ContrastLo) + s.ContrastLo;
-  float t = 1.0f - c * std::pow(T, e);
+  ShadeTone tone;
+  tone.T = T;
+  tone.e = e;
+  tone.contrast = ShadeContrast(s, logs.contrastCurve);
+  tone.light = light;
+  tone.shadow = shadow;
+  tone.solid = texture.solid;
+  return tone;
+}
+
+float FinishShade(const ShadeContext& context, const ShadeTone& tone, float toneCurve,
+                  float& frac) {
+  const TextureSettings& s = context.settings;
+  float t = 1.0f - tone.contrast * toneCurve;
   // Written so that a NaN (from a non-finite height) lands on the low bound.
   t = t > 0.0f ? (t < 0.999f ? t : 0.999f) : 0.0f;
+  float light = tone.light;
   light = light > 0.0f ? (light < 1.0f ? light : 1.0f) : 0.0f;
+  const float shadow = tone.shadow;
 
   if (s.Texture || s.Light3D) {
     if (s.Solids) {
-      frac = texture.solid * frac;
+      frac = tone.solid * frac;
     } else {
       frac = frac + (1.0f - t) * s.StrawLength;
     }

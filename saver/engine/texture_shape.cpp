@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "maths/lane_maths.h"
+
 namespace {
 
 constexpr float kPiF = 3.14159265358979f;
@@ -35,7 +37,7 @@ float SineCoordinate(const TextureSettings& s, double zx, double zy) {
 // Rounded dot profile: 1 inside the flat core, a half cosine down to 0 at R.
 float Bump(float r, float R, float F) {
   if (r < F) return 1.0f;
-  if (r < R) return (1.0f - std::cos(kPiF * (R - r) / (R - F))) / 2.0f;
+  if (r < R) return (1.0f - maths::Cos(kPiF * (R - r) / (R - F))) / 2.0f;
   return 0.0f;
 }
 
@@ -47,13 +49,14 @@ float Ramp(float r, float R, float F) {
 }
 
 float AngularWaves(const ShadeContext& c, float a, float f) {
-  const float w = static_cast<float>((1.0 - std::cos(kPi * f)) / 2.0);
+  const float w = static_cast<float>((1.0 - maths::Cos(kPi * f)) / 2.0);
   const float a1 = (a + 1.0f) / 2.0f;
-  return w * (1.0f + std::cos(2.0f * kPiF * c.degree * a1)) / 2.0f +
-         (1.0f - w) * (1.0f - std::cos(2.0f * kPiF * a1)) / 2.0f;
+  return w * (1.0f + maths::Cos(2.0f * kPiF * c.degree * a1)) / 2.0f +
+         (1.0f - w) * (1.0f - maths::Cos(2.0f * kPiF * a1)) / 2.0f;
 }
 
-float Dots(const ShadeContext& c, int shape, float a, float f, double zx, double zy) {
+float Dots(const ShadeContext& c, int shape, float a, float f, double zx, double zy,
+           const DotPowers* powers) {
   const TextureSettings& s = c.settings;
   const float o = s.Look3D ? s.ShapeSize * 0.02f : 0.0f;
   const float R = s.ShapeSize / 2.0f - o;
@@ -64,14 +67,16 @@ float Dots(const ShadeContext& c, int shape, float a, float f, double zx, double
     u = SineCoordinate(s, zx, zy);
     v = f - 0.5f;
   } else {
-    float p = std::pow(std::fabs(a), 0.9f);
+    const DotPowers own = powers != nullptr ? DotPowers{} : DotPowersOf(a, f);
+    const DotPowers& taken = powers != nullptr ? *powers : own;
+    float p = taken.angle;
     if (a < 0.0f) p = -p;
     if (!s.HalfShift) {
       p += 1.0f;
       if (p > 1.0f) p -= 2.0f;
     }
     u = p / 2.0f;
-    v = std::pow(f, 0.85f) - 0.5f;
+    v = taken.band - 0.5f;
   }
   if (s.Look3D) {
     // A highlight and a shadow disc offset along the diagonal.
@@ -88,7 +93,7 @@ float Straws(const ShadeContext& c, float a, float f) {
   const float W = (1.0f - s.FlatSize) * s.ShapeSize / 2.0f;
   const float o = s.ShapeSize * 0.02f;
   const float u = AngleCoordinate(s, a) / 2.0f;
-  const float h = std::pow(1.0f - std::pow(1.0f - f, 1.2f), 0.9f);
+  const float h = maths::Pow(1.0f - maths::Pow(1.0f - f, 1.2f), 0.9f);
   if (!s.Look3D) {
     const float hw = (1.0f - h) / 2.0f;
     if (!(std::fabs(u) < hw)) return 1.0f;
@@ -127,9 +132,9 @@ float Straws(const ShadeContext& c, float a, float f) {
 float Rings(const ShadeContext& c, float f) {
   const TextureSettings& s = c.settings;
   const float W = std::max((1.0f - s.FlatSize) * s.ShapeSize, 0.01f);
-  const float q = std::pow(std::max(f, 0.0f), std::exp((s.BumpOut - 0.5f) * 3.5f));
-  float T = (1.0f + std::cos(2.0f * kPiF * q)) / 2.0f;
-  if (s.Look3D) return std::pow(T, std::pow(2.0f, 6.0f * s.ShapeSize - 3.0f));
+  const float q = maths::Pow(std::max(f, 0.0f), maths::Exp((s.BumpOut - 0.5f) * 3.5f));
+  float T = (1.0f + maths::Cos(2.0f * kPiF * q)) / 2.0f;
+  if (s.Look3D) return maths::Pow(T, maths::Pow(2.0f, 6.0f * s.ShapeSize - 3.0f));
   if (T < s.ShapeSize - W) return 0.0f;
   if (T > W + s.ShapeSize) return 1.0f;
   return (T - (s.ShapeSize - W)) / (2.0f * W);
@@ -138,7 +143,7 @@ float Rings(const ShadeContext& c, float f) {
 float Petals(const ShadeContext& c, float a, float f) {
   const TextureSettings& s = c.settings;
   const float d = c.degree;
-  const float wRaw = (1.0f - std::cos(kPiF * f)) / 2.0f;
+  const float wRaw = (1.0f - maths::Cos(kPiF * f)) / 2.0f;
   const float w = std::max(wRaw, 0.0f);
   float a6 = a + 1.0f;
   if (c.code == 1) a6 -= 0.5f;
@@ -147,7 +152,7 @@ float Petals(const ShadeContext& c, float a, float f) {
   const float p = (1.0f - wRaw) * (1.0f - wRaw);
   const float width = (s.ShapeSize / d - s.ShapeSize) * (1.0f - p) + s.ShapeSize;
   const float hw = width / 2.0f;
-  const float flatPower = std::exp((s.FlatSize - 0.5f) * 1.5f);
+  const float flatPower = maths::Exp((s.FlatSize - 0.5f) * 1.5f);
   const float m = (1.0f - s.FlatSize) * 0.1f + 0.005f;
   const float lim = (1.0f - w) * 2.0f * m + m * w;
   const int petals = static_cast<int>(d);
@@ -157,8 +162,8 @@ float Petals(const ShadeContext& c, float a, float f) {
     if (!(centre - hw < a6 && a6 < centre + hw)) continue;
     float value;
     if (s.Look3D) {
-      const float q = std::pow((a6 - centre) / hw / 2.0f + 0.5f, flatPower);
-      value = 1.0f - std::cos(kPiF * (q - 0.5f));
+      const float q = maths::Pow((a6 - centre) / hw / 2.0f + 0.5f, flatPower);
+      value = 1.0f - maths::Cos(kPiF * (q - 0.5f));
     } else {
       const float dist = std::min(a6 - (centre - hw), (centre + hw) - a6);
       value = dist < lim ? 1.0f - dist / lim : 0.0f;
@@ -191,20 +196,20 @@ float Waves(const ShadeContext& c, float u, float v) {
   const TextureSettings& s = c.settings;
   const float nU = std::trunc((1.0f - s.ShapeSize) * (1.0f - s.ShapeSize) * 8.0f + 1.25f);
   const float nV = std::trunc(s.Order * 5.0f);
-  const float g = nV == 0.0f ? std::pow(2.0f, v) : 1.0f;
+  const float g = nV == 0.0f ? maths::Pow(2.0f, v) : 1.0f;
   const float p =
-      std::pow((1.0f + std::cos(2.0f * kPiF * nU * u * g)) / 2.0f, s.BumpOut * 1.75f + 0.125f);
+      maths::Pow((1.0f + maths::Cos(2.0f * kPiF * nU * u * g)) / 2.0f, s.BumpOut * 1.75f + 0.125f);
   if (nV == 0.0f) return p;
-  const float sn = std::sin(2.0f * kPiF * nV * v + 1.5f * kPiF);
+  const float sn = maths::Sin(2.0f * kPiF * nV * v + 1.5f * kPiF);
   if (s.Look3D) return 1.0f - (sn + 1.0f) * (1.0f - p) / 2.0f;
   return (sn + 1.0f) * p / 2.0f;
 }
 
 TextureSample SineBand(const ShadeContext& c, float u, float v) {
   const TextureSettings& s = c.settings;
-  const float w = std::pow(s.ShapeSize, 0.25f) * s.FlatSize / 2.0f;
-  const float vv = std::pow(std::max(v, 0.0f), 0.85f);
-  const float sn = std::sin(2.0f * kPiF * u) * (1.0f - s.FlatSize) / 2.0f + 0.5f;
+  const float w = maths::Pow(s.ShapeSize, 0.25f) * s.FlatSize / 2.0f;
+  const float vv = maths::Pow(std::max(v, 0.0f), 0.85f);
+  const float sn = maths::Sin(2.0f * kPiF * u) * (1.0f - s.FlatSize) / 2.0f + 0.5f;
   TextureSample out;
   out.solid = 1.0f;
   float m;
@@ -214,7 +219,7 @@ TextureSample SineBand(const ShadeContext& c, float u, float v) {
   } else {
     m = s.BumpOut;
   }
-  out.T = (1.0f + std::cos(2.0f * kPiF * std::sqrt(m))) / 2.0f;
+  out.T = (1.0f + maths::Cos(2.0f * kPiF * std::sqrt(m))) / 2.0f;
   return out;
 }
 
@@ -248,7 +253,7 @@ class Branches {
         top_(1.0f - std::max(v, 0.0f)) {
     float o = s_.Order;
     if (!straw_) o = o * o * o;
-    A_ = std::pow(2.0f, std::trunc(4.0f * o + 0.5f) + 2.0f) - 1.0f;
+    A_ = maths::Pow(2.0f, std::trunc(4.0f * o + 0.5f) + 2.0f) - 1.0f;
     widthScale_ = s_.ShapeSize * 1.89f + 0.1f;
     strawPower_ = 1.45f - s_.FlatSize * 1.3f;
     const float g = s_.Look3D ? s_.BumpOut * s_.BumpOut / 2.0f : std::sqrt(s_.BumpOut) / 2.0f;
@@ -292,12 +297,12 @@ class Branches {
       // Y / A <= 1 over the levels in use, so with a positive power the straw
       // is never wider than widthScale_: elements that far off add nothing.
       if (strawPower_ > 0.0f && !(std::fabs(X) < widthScale_)) return 0.0f;
-      const float p = std::pow(Y / A_, strawPower_);
+      const float p = maths::Pow(Y / A_, strawPower_);
       const float hw = p * widthScale_;
       if (!(std::fabs(X) < hw)) return 0.0f;
       const float t = (hw - std::fabs(X)) / hw;
-      const float profile = (1.0f - std::cos(kPiF * t)) / 2.0f * (1.0f - strawFloor_) + strawFloor_;
-      return std::pow(1.0f - p, 1.33f) * std::pow(profile, profilePower_);
+      const float profile = (1.0f - maths::Cos(kPiF * t)) / 2.0f * (1.0f - strawFloor_) + strawFloor_;
+      return maths::Pow(1.0f - p, 1.33f) * maths::Pow(profile, profilePower_);
     }
     const float dx = X / circleFlat_;
     const float dy = Y - circleRadius_;
@@ -330,7 +335,16 @@ class Branches {
 
 }  // namespace
 
+DotPowers DotPowersOf(float a, float f) {
+  return {maths::Pow(std::fabs(a), 0.9f), maths::Pow(f, 0.85f)};
+}
+
 TextureSample TextureShape(const ShadeContext& context, float a, float f, double zx, double zy) {
+  return TextureShape(context, a, f, zx, zy, nullptr);
+}
+
+TextureSample TextureShape(const ShadeContext& context, float a, float f, double zx, double zy,
+                           const DotPowers* powers) {
   const int shape = context.settings.Shape;
   TextureSample out;
   switch (shape) {
@@ -339,7 +353,7 @@ TextureSample TextureShape(const ShadeContext& context, float a, float f, double
       break;
     case kShapeSineDots:
     case kShapeDots:
-      out.T = Dots(context, shape, a, f, zx, zy);
+      out.T = Dots(context, shape, a, f, zx, zy, shape == kShapeDots ? powers : nullptr);
       break;
     case kShapeStraws:
       out.T = Straws(context, a, f);

@@ -37,3 +37,14 @@ enum TextureShapeCode : int {
 // (zx, zy) = the final z. Shapes without a texture (0, 7, 14-21, and any
 // unknown number) give T = 0 and solid = 0.
 TextureSample TextureShape(const ShadeContext& context, float a, float f, double zx, double zy);
+
+// The two powers the dots placed by the angle (kShapeDots) take of their
+// coordinates: |a|^0.9 and f^0.85 (maths::Pow). A batch computes them for
+// many points at once and passes them in; the result is the same.
+struct DotPowers {
+  float angle = 0.0f;
+  float band = 0.0f;
+};
+DotPowers DotPowersOf(float a, float f);
+TextureSample TextureShape(const ShadeContext& context, float a, float f, double zx, double zy,
+                           const DotPowers* powers);

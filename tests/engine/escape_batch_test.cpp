@@ -292,6 +292,75 @@ TEST(EvaluatePointBatch, LitShadingMatchesEvaluatePoint) {
   }
 }
 
+// The batch takes the shade's logarithms, tone curves and the dots' powers
+// over whole batches, and gives every point of a flat surface one shade; each
+// setting must still give the point-by-point bits.
+TEST(EvaluatePointBatch, EverySurfaceSettingMatchesEvaluatePoint) {
+  struct Case {
+    const char* name;
+    bool texture;
+    bool light;
+    int shape;
+    float shadow;
+    bool solids;
+  };
+  const Case cases[] = {
+      {"flat, even shadow", false, false, 3, 0.5f, false},
+      {"flat, shadow 0.1", false, false, 3, 0.1f, false},
+      {"flat, shadow 0.73", false, false, 9, 0.73f, false},
+      {"light tone without light", false, false, kShapeLightTone, 0.3f, false},
+      {"dots by angle, no light", true, false, kShapeDots, 0.5f, false},
+      {"dots by angle, solids", true, true, kShapeDots, 0.5f, true},
+      {"sine dots", true, true, kShapeSineDots, 0.2f, false},
+      {"angular waves", true, true, kShapeAngularWaves, 0.5f, false},
+      {"straw branches", true, false, kShapeStrawBranches, 0.5f, false},
+      {"light only", false, true, 3, 0.6f, false},
+  };
+  ModeGuard guard;
+  const Complex2 col{3e-4, 1e-4}, row{-1e-4, 3e-4};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextureSettings settings;
+    settings.Texture = c.texture;
+    settings.Light3D = c.light;
+    settings.Shape = c.shape;
+    settings.Shadow = c.shadow;
+    settings.Solids = c.solids;
+    auto bind = [&settings](SurfaceShading& shading, EscapeEvaluator& ev) {
+      UpdateShadeContext(shading.context, settings, 0.2, 0);
+      shading.statistics.SetLightNormaliser(0.05);
+      ev.shading = &shading;
+    };
+    SurfaceShading refShading;
+    EscapeEvaluator ref;
+    bind(refShading, ref);
+    const PointSet p = MakePoints(ref, 0, kForms[0], 400, 1000 / kScale, 40 / kScale, 11);
+    const int n = p.size();
+    std::vector<float> wantFrac(n), wantShade(n);
+    for (int i = 0; i < n; ++i) {
+      EvaluatePoint(ref, p.xs[i], p.ys[i], 400, 0, false, &wantFrac[i], &wantShade[i], col, row);
+    }
+    for (KernelMode mode : AvailableModes()) {
+      SCOPED_TRACE(KernelModeName(mode));
+      SetKernelMode(mode);
+      SurfaceShading shading;
+      EscapeEvaluator ev;
+      bind(shading, ev);
+      std::vector<int> count(n);
+      std::vector<float> frac(n), shade(n);
+      EvaluatePointBatch(ev, p.xs.data(), p.ys.data(), n, 400, 0, false, col, row, count.data(),
+                         frac.data(), shade.data());
+      for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(frac[i]), std::bit_cast<std::uint32_t>(wantFrac[i]))
+            << i;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(shade[i]),
+                  std::bit_cast<std::uint32_t>(wantShade[i]))
+            << i;
+      }
+    }
+  }
+}
+
 TEST(KernelMode, ForcedModesResolveToWhatTheCpuHas) {
   ModeGuard guard;
   SetKernelMode(KernelMode::Scalar);

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "maths/lane_maths.h"
+
 namespace {
 
 TEST(IterateEscape, MandelbrotTwoEscapesAfterTwoIterations) {
@@ -18,7 +20,7 @@ TEST(IterateEscape, MandelbrotTwoEscapesAfterTwoIterations) {
   EXPECT_EQ(zre, 1446.0);
   EXPECT_EQ(zim, 0.0);
   const double expected =
-      (std::log(std::log(400.0)) - std::log(std::log(1446.0))) / std::log(2.0) + 1.0;
+      (std::log(std::log(400.0)) - std::log(std::log(1446.0))) / maths::Log(2.0) + 1.0;
   EXPECT_DOUBLE_EQ(frac, expected);
 }
 
@@ -42,7 +44,7 @@ TEST(IterateEscape, StartOutsideRadiusCountsZeroButSmooths) {
   EXPECT_EQ(IterateEscape(ev, 30.0, 0.0, 50, 0, false, &frac, &zre, &zim), 0);
   EXPECT_EQ(zre, 930.0);  // one extra iteration: 30^2 + 30
   const double expected =
-      (std::log(std::log(400.0)) - std::log(std::log(930.0))) / std::log(2.0) + 2.0 - 1.0;
+      (std::log(std::log(400.0)) - std::log(std::log(930.0))) / maths::Log(2.0) + 2.0 - 1.0;
   EXPECT_DOUBLE_EQ(frac, expected);
   EXPECT_GT(frac, 0.0);
 }
@@ -133,12 +135,12 @@ TEST(DegreeLogsFor, CachesPerCodeAndTreatsTrapAsDegreeTwo) {
   for (int code = 0; code < 8; ++code) {
     const DegreeLogs& logs = DegreeLogsFor(ev, code);
     EXPECT_EQ(logs.code, code);
-    EXPECT_EQ(logs.lnDegree, std::log(static_cast<double>(code + 2)));
-    EXPECT_EQ(logs.ln2OverLnDegree, std::log(2.0) / std::log(static_cast<double>(code + 2)));
+    EXPECT_EQ(logs.lnDegree, maths::Log(static_cast<double>(code + 2)));
+    EXPECT_EQ(logs.ln2OverLnDegree, maths::Log(2.0) / maths::Log(static_cast<double>(code + 2)));
     EXPECT_EQ(ev.degree.load(), &logs);
   }
-  EXPECT_EQ(DegreeLogsFor(ev, 100).lnDegree, std::log(2.0));
-  EXPECT_EQ(DegreeLogsFor(ev, 42).lnDegree, std::log(2.0));
+  EXPECT_EQ(DegreeLogsFor(ev, 100).lnDegree, maths::Log(2.0));
+  EXPECT_EQ(DegreeLogsFor(ev, 42).lnDegree, maths::Log(2.0));
 }
 
 TEST(DegreeLogsFor, WorkersSwitchingCodesAlwaysSeeMatchingLogs) {
@@ -150,7 +152,7 @@ TEST(DegreeLogsFor, WorkersSwitchingCodesAlwaysSeeMatchingLogs) {
         const int code = (i + t) % 8;
         const DegreeLogs& logs = DegreeLogsFor(ev, code);
         ASSERT_EQ(logs.code, code);
-        ASSERT_EQ(logs.lnDegree, std::log(static_cast<double>(code + 2)));
+        ASSERT_EQ(logs.lnDegree, maths::Log(static_cast<double>(code + 2)));
       }
     });
   }

@@ -1,0 +1,61 @@
+// The array maths at 64 bytes a vector (Avx512). Only this unit is compiled for
+// the instruction set (by a target pragma); the dispatcher calls it only when
+// the CPU has it.
+#include <cstdint>
+#include <type_traits>
+
+#include "engine/escape_lanes.h"
+#include "engine/maths_arrays.h"
+
+#if KIV_SIMD_KERNELS
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+
+#include "maths/lane_maths.h"
+#include "engine/maths_arrays_lanes.h"
+
+namespace {
+struct Avx512Tag {};
+using D = double __attribute__((vector_size(64)));
+using M = lane_maths::Maths<D, Avx512Tag>;
+}  // namespace
+
+namespace maths_arrays::wide {
+void LogAvx512(const double* x, double* out, int n) { lanes::Log<M, D>(x, out, n); }
+void LogOfFloatsAvx512(const float* x, float* out, int n) { lanes::LogOfFloats<M, D>(x, out, n); }
+void CosAvx512(const double* x, double* out, int n) { lanes::Cos<M, D>(x, out, n); }
+void PowAvx512(const double* x, double y, double* out, int n) { lanes::Pow<M, D>(x, y, out, n); }
+void Atan2Avx512(const double* y, const double* x, double* out, int n) {
+  lanes::Atan2<M, D>(y, x, out, n);
+}
+void PowOfFloatsAvx512(const float* x, const float* y, float* out, int n) {
+  lanes::PowOfFloats<M, D>(x, y, out, n);
+}
+}  // namespace maths_arrays::wide
+
+#pragma GCC pop_options
+
+#else
+
+#include "maths/lane_maths.h"
+#include "engine/maths_arrays_lanes.h"
+
+namespace {
+using M = lane_maths::Maths<double>;
+}  // namespace
+
+namespace maths_arrays::wide {
+void LogAvx512(const double* x, double* out, int n) { lanes::Log<M, double>(x, out, n); }
+void LogOfFloatsAvx512(const float* x, float* out, int n) { lanes::LogOfFloats<M, double>(x, out, n); }
+void CosAvx512(const double* x, double* out, int n) { lanes::Cos<M, double>(x, out, n); }
+void PowAvx512(const double* x, double y, double* out, int n) { lanes::Pow<M, double>(x, y, out, n); }
+void Atan2Avx512(const double* y, const double* x, double* out, int n) {
+  lanes::Atan2<M, double>(y, x, out, n);
+}
+void PowOfFloatsAvx512(const float* x, const float* y, float* out, int n) {
+  lanes::PowOfFloats<M, double>(x, y, out, n);
+}
+}  // namespace maths_arrays::wide
+
+#endif
