@@ -8,17 +8,22 @@
 #include "engine/maths_arrays.h"
 
 #if KIV_SIMD_KERNELS
-
 #pragma GCC push_options
 #pragma GCC target("avx512f")
+#endif
 
 #include "maths/lane_maths.h"
 #include "engine/maths_arrays_lanes.h"
 
 namespace {
+#if KIV_SIMD_KERNELS
 struct Avx512Tag {};
 using D = double __attribute__((vector_size(64)));
 using M = lane_maths::Maths<D, Avx512Tag>;
+#else
+using D = double;
+using M = lane_maths::Maths<double>;
+#endif
 }  // namespace
 
 namespace maths_arrays::wide {
@@ -34,28 +39,6 @@ void PowOfFloatsAvx512(const float* x, const float* y, float* out, int n) {
 }
 }  // namespace maths_arrays::wide
 
+#if KIV_SIMD_KERNELS
 #pragma GCC pop_options
-
-#else
-
-#include "maths/lane_maths.h"
-#include "engine/maths_arrays_lanes.h"
-
-namespace {
-using M = lane_maths::Maths<double>;
-}  // namespace
-
-namespace maths_arrays::wide {
-void LogAvx512(const double* x, double* out, int n) { lanes::Log<M, double>(x, out, n); }
-void LogOfFloatsAvx512(const float* x, float* out, int n) { lanes::LogOfFloats<M, double>(x, out, n); }
-void CosAvx512(const double* x, double* out, int n) { lanes::Cos<M, double>(x, out, n); }
-void PowAvx512(const double* x, double y, double* out, int n) { lanes::Pow<M, double>(x, y, out, n); }
-void Atan2Avx512(const double* y, const double* x, double* out, int n) {
-  lanes::Atan2<M, double>(y, x, out, n);
-}
-void PowOfFloatsAvx512(const float* x, const float* y, float* out, int n) {
-  lanes::PowOfFloats<M, double>(x, y, out, n);
-}
-}  // namespace maths_arrays::wide
-
 #endif
