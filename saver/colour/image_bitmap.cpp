@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/large_buffer.h"
+
 void ImageBitmap::Resize(int w, int h) {
   if (w <= 0 || h <= 0) w = h = 0;
   width = w;
   height = h;
   stride = w * 4;
-  pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  AssignLarge(pixels, static_cast<std::size_t>(w) * static_cast<std::size_t>(h), std::uint32_t{0});
 }
 
 void CopyImageRows(const ImageBitmap& from, ImageBitmap& to, int firstRow, int endRow) {

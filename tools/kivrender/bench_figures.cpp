@@ -28,10 +28,10 @@ double MedianOf(std::vector<double> values) {
 namespace {
 
 std::string Row(const std::string& label, const BenchFigures& f) {
-  char line[160];
-  std::snprintf(line, sizeof line, "%-22s %10.1f %10.1f %10.2f %10.3f %10.1f %10.1f\n",
-                label.c_str(), f.medianMs, f.minMs, f.megapixelsPerSecond,
-                f.gigaIterationsPerSecond, f.peakMegabytes, f.medianCpuMs);
+  char line[200];
+  std::snprintf(line, sizeof line, "%-22s %10.1f %10.1f %10.1f %10.1f %10.2f %10.3f %10.1f %10.1f\n",
+                label.c_str(), f.medianMs, f.minMs, f.medianFirstPictureMs, f.kernelMs,
+                f.megapixelsPerSecond, f.gigaIterationsPerSecond, f.peakMegabytes, f.medianCpuMs);
   return line;
 }
 
@@ -42,14 +42,17 @@ double Ratio(double a, double b) { return b > 0.0 ? a / b : 0.0; }
 std::string FormatBenchTable(const std::string& firstLabel, const BenchFigures& first,
                              const std::string& secondLabel, const BenchFigures& second) {
   std::string table;
-  char line[160];
-  std::snprintf(line, sizeof line, "%-22s %10s %10s %10s %10s %10s %10s\n", "", "median ms",
-                "min ms", "Mpixel/s", "Giter/s", "peak MB", "cpu ms");
+  char line[200];
+  std::snprintf(line, sizeof line, "%-22s %10s %10s %10s %10s %10s %10s %10s %10s\n", "",
+                "median ms", "min ms", "first ms", "kernel ms", "Mpixel/s", "Giter/s", "peak MB",
+                "cpu ms");
   table += line;
   table += Row(firstLabel, first);
   table += Row(secondLabel, second);
-  std::snprintf(line, sizeof line, "%-22s %10.2f %10.2f %10.2f %10.2f %10s %10.2f\n", "ratio",
-                Ratio(second.medianMs, first.medianMs), Ratio(second.minMs, first.minMs),
+  std::snprintf(line, sizeof line, "%-22s %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f %10s %10.2f\n",
+                "ratio", Ratio(second.medianMs, first.medianMs), Ratio(second.minMs, first.minMs),
+                Ratio(second.medianFirstPictureMs, first.medianFirstPictureMs),
+                Ratio(second.kernelMs, first.kernelMs),
                 Ratio(first.megapixelsPerSecond, second.megapixelsPerSecond),
                 Ratio(first.gigaIterationsPerSecond, second.gigaIterationsPerSecond), "",
                 Ratio(second.medianCpuMs, first.medianCpuMs));

@@ -11,6 +11,11 @@ struct BenchFigures {
   double gigaIterationsPerSecond = 0.0;  // kernel iterations of one frame / median time
   double peakMegabytes = 0.0;
   double medianCpuMs = 0.0;  // processor time of the whole process per frame, all threads
+  double medianFirstPictureMs = 0.0;  // to the first coarse picture
+  // The bare escape loop over every pixel of the frame at the limit it
+  // adapted to, on the same threads: what the frame would cost if nothing
+  // but the kernel ran.
+  double kernelMs = 0.0;
 };
 
 // Median (mean of the middle two for an even count) and minimum of the

@@ -21,8 +21,20 @@
 
 namespace {
 
-// A headless host: nothing to repaint, colouring happens once at the end.
-class ToolRenderHost final : public RenderHost {};
+// A headless host: nothing to repaint, colouring happens once at the end. It
+// notes when the first coarse picture would have been shown.
+class ToolRenderHost final : public RenderHost {
+ public:
+  explicit ToolRenderHost(std::function<double()> seconds) : seconds_(std::move(seconds)) {}
+  void ColourProgressive() override {
+    if (firstPictureMs_ < 0.0) firstPictureMs_ = seconds_() * 1000.0;
+  }
+  double FirstPictureMs() const { return firstPictureMs_; }
+
+ private:
+  std::function<double()> seconds_;
+  double firstPictureMs_ = -1.0;
+};
 
 // Reports progress from the planes while one tick runs: every pass runs to
 // its end within a tick, so the renderer itself has nothing to say until the
@@ -75,8 +87,11 @@ void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, Fram
   scene.settings.palette.SetBackground(colour.Background);
   display.frameImage.Resize(planes.width, planes.height);
 
-  // The final colouring of a finished frame measures the count range.
-  ColourFinalPicture(display, false);
+  // The final colouring of a finished frame measures the count range. The
+  // band-distance refinement starts from that colouring; without it, the
+  // fine pass below measures the same range over the same rows and
+  // overwrites every pixel, so the normal colouring is left out.
+  if (s.render.Smoothing != 0) ColourFinalPicture(display, false);
 
   // The band-distance refinement runs after a finished frame when Smoothing
   // is on; the saved picture is then the refined one.
@@ -99,8 +114,9 @@ void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, Fram
   out.width = display.frameImage.width;
   out.height = display.frameImage.height;
   out.stride = display.frameImage.stride;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(display.frameImage.pixels.data());
-  out.pixels.assign(bytes, bytes + static_cast<std::size_t>(out.stride) * out.height);
+  // The picture is handed over, not copied: a copy of a large frame costs
+  // its page faults again.
+  out.pixels = std::move(display.frameImage.pixels);
 }
 
 int ThreadsFor(const FrameRequest& request) {
@@ -123,7 +139,7 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
   WorkerPool pool;
   pool.SetCount(threads);
   pool.Start();
-  ToolRenderHost host;
+  ToolRenderHost host(seconds);
   PixelBuffers planes;
   planes.Resize(request.size.width, request.size.height);
   bool stopped = false;
@@ -152,6 +168,7 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
     }
   }
   pool.StopAll();
+  result.firstPictureMs = host.FirstPictureMs();
   if (stopped) return result;
   ColourForExport(scene, planes, threads, result.picture);
   return result;

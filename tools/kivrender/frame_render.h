@@ -14,8 +14,10 @@ struct FramePicture {
   int width = 0;
   int height = 0;
   int stride = 0;
-  std::vector<std::uint8_t> pixels;
-  BottomUpRows Rows() const { return {width, height, stride, pixels.data()}; }
+  std::vector<std::uint32_t> pixels;  // the saver's picture words, blue in the low byte
+  BottomUpRows Rows() const {
+    return {width, height, stride, reinterpret_cast<const std::uint8_t*>(pixels.data())};
+  }
 };
 
 struct FrameRequest {
@@ -29,6 +31,9 @@ struct FrameRequest {
 struct FrameResult {
   FramePicture picture;
   std::int64_t kernelIterations = 0;  // iterations the kernels ran for this frame
+  // From the start of the frame to its first complete coarse picture, which
+  // the saver shows at once; -1 when the frame had none.
+  double firstPictureMs = -1.0;
 };
 
 using ProgressReport = std::function<void(const ProgressSnapshot&)>;

@@ -150,12 +150,13 @@ struct BenchRun {
 BenchRun BenchOne(const Scene& start, const FrameRequest& request, int runs) {
   std::vector<double> times;
   std::vector<double> cpu;
+  std::vector<double> first;
   Scene scene = start;
   for (int i = 0; i < runs; ++i) {
     scene = start;
     const double c0 = ProcessCpuMilliseconds();
     const auto t0 = std::chrono::steady_clock::now();
-    RenderFrame(scene, request, {});
+    first.push_back(RenderFrame(scene, request, {}).firstPictureMs);
     const auto t1 = std::chrono::steady_clock::now();
     times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     cpu.push_back(ProcessCpuMilliseconds() - c0);
@@ -166,6 +167,8 @@ BenchRun BenchOne(const Scene& start, const FrameRequest& request, int runs) {
   BenchRun run;
   run.figures = ComputeBenchFigures(std::move(times), pixels, 0, PeakMemoryMegabytes());
   run.figures.medianCpuMs = MedianOf(std::move(cpu));
+  run.figures.medianFirstPictureMs = MedianOf(std::move(first));
+  run.figures.kernelMs = kernel.milliseconds;
   if (kernel.milliseconds > 0.0) {
     run.figures.gigaIterationsPerSecond =
         static_cast<double>(kernel.iterations) / 1e9 / (kernel.milliseconds / 1000.0);
