@@ -1,6 +1,7 @@
 #include "engine/band_walk.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 int SplitRow(int y, int yEnd, int step) {
   const int lo = std::min(y, yEnd);
@@ -12,6 +13,18 @@ int SplitRow(int y, int yEnd, int step) {
     if (lo < m && m < hi && hi - lo > s) mid = m;
   }
   return mid;
+}
+
+int LatticeSplitRow(int first, int last, int step, int origin) {
+  const int s = std::max(step, 1);
+  const int mid = first + (last - first + 1) / 2;
+  const int below = mid - ((mid - origin) % s + s) % s;  // lattice row at or above mid
+  int best = -1;
+  for (const int row : {below, below + s}) {
+    if (row <= first || row > last) continue;
+    if (best < 0 || std::abs(row - mid) < std::abs(best - mid)) best = row;
+  }
+  return best;
 }
 
 int NextColumn(int x, int n, bool coarse, int gx) {

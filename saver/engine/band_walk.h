@@ -15,6 +15,14 @@
 // moved onto the grid of side `step` when that keeps both parts non-empty.
 int SplitRow(int y, int yEnd, int step);
 
+// The row nearest the middle of first..last with first < row <= last that
+// lies on the lattice of side `step` through row `origin`, or -1 when there
+// is none. The every-cell pass cuts bands only there: the interior fill's
+// squares sit on that lattice (interior_fill.h), so none straddles two
+// bands and which squares are filled does not depend on how the rows are
+// shared out.
+int LatticeSplitRow(int first, int last, int step, int origin);
+
 // The column after x on the walk's grid of side n (the first column of a
 // row is 0, the later ones follow the origin's column gx).
 int NextColumn(int x, int n, bool coarse, int gx);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 
 #include "base/elapsed_time.h"
 #include "engine/interior_fill.h"
@@ -26,6 +27,11 @@ constexpr int kAntialiasBatchDivisor = 4;
 // Anchors of coarse grids of this side or more are estimates of their block
 // (0x20), like the cells they stand for.
 constexpr int kCoarseAnchorSide = 4;
+
+// Rows still ahead of a band in its walk direction (0 for a band without rows).
+inline int BandRows(const BandJob& job) {
+  return std::max(0, (job.dir > 0 ? job.yEnd - job.y : job.y - job.yEnd) + 1);
+}
 
 inline Complex2 Divided(Complex2 step, int n) { return {step.re / n, step.im / n}; }
 
@@ -186,25 +192,32 @@ void FrameRenderer::ResetFrame() {
   first.y = first.bandStart = 0;
   first.yEnd = first.bandEnd = H - 1;
   first.dir = first.bandDir = 1;
-  // Split the largest band at its middle (moved onto the coarse grid) until
-  // there are bandCount bands: rendering starts mid-picture and spreads out.
+  // Split the largest band near its middle until there are bandCount bands:
+  // rendering starts mid-picture and spreads out. The cuts lie on the
+  // interior fill's lattice, which the coarse grids' rows also pass through;
+  // a band too small to cut leaves the new band without rows.
+  const int cutStep = std::lcm(std::max(blockSize_, 1), kInteriorBoxSide);
   for (int k = 1; k < bandCount_; ++k) {
     int chosen = 0;
     for (int i = 1; i < k; ++i) {
-      if (std::abs(jobs_[i].y - jobs_[i].yEnd) > std::abs(jobs_[chosen].y - jobs_[chosen].yEnd))
-        chosen = i;
+      if (BandRows(jobs_[i]) > BandRows(jobs_[chosen])) chosen = i;
     }
     BandJob& upper = jobs_[chosen];
+    BandJob& lower = jobs_[k];
     const int lo = std::min(upper.y, upper.yEnd);
     const int hi = std::max(upper.y, upper.yEnd);
-    const int mid = SplitRow(upper.y, upper.yEnd, blockSize_);
-    upper.y = upper.bandStart = mid - 1;
+    const int cut = BandRows(upper) > 1 ? LatticeSplitRow(lo, hi, cutStep, origin_.gy) : -1;
+    lower.dir = lower.bandDir = 1;
+    if (cut < 0) {
+      lower.y = lower.bandStart = H;  // past the picture: done at once in every pass
+      lower.yEnd = lower.bandEnd = H - 1;
+      continue;
+    }
+    upper.y = upper.bandStart = cut - 1;
     upper.yEnd = upper.bandEnd = lo;
     upper.dir = upper.bandDir = -1;
-    BandJob& lower = jobs_[k];
-    lower.y = lower.bandStart = mid;
+    lower.y = lower.bandStart = cut;
     lower.yEnd = lower.bandEnd = hi;
-    lower.dir = lower.bandDir = 1;
   }
   lowestState_ = kBandRefining;
   firstDisplayPending_ = true;
@@ -241,6 +254,8 @@ void FrameRenderer::RenderTick(RenderSlice slice) {
   if (runningCount == 1) {
     RenderBand(*static_cast<BandJob*>(running[0]));
   } else if (runningCount > 1) {
+    stop_.store(false, std::memory_order_relaxed);
+    bandsRunning_.store(runningCount, std::memory_order_relaxed);
     pool_.RunJobs(&FrameRenderer::RenderBandJob, this, runningCount, running);
   }
   for (int k = 0; k < bandCount_; ++k) {
@@ -293,13 +308,26 @@ void FrameRenderer::RenderTick(RenderSlice slice) {
 }
 
 void FrameRenderer::RenderBandJob(void* renderer, void* job) {
-  static_cast<FrameRenderer*>(renderer)->RenderBand(*static_cast<BandJob*>(job));
+  FrameRenderer& self = *static_cast<FrameRenderer*>(renderer);
+  BandJob& band = *static_cast<BandJob*>(job);
+  self.WalkBand(band);
+  // In timed slices, a band that has ended its share while others still walk
+  // theirs ends the tick early: between ticks it takes over half of the
+  // largest share left (RebalanceBand) instead of idling until the slice runs
+  // out. Unlimited slices run each pass to its end in one tick.
+  const int othersRunning = self.bandsRunning_.fetch_sub(1, std::memory_order_relaxed) - 1;
+  if (band.finished && othersRunning > 0 && !self.unlimitedSlices_)
+    self.stop_.store(true, std::memory_order_relaxed);
 }
 
 void FrameRenderer::RenderBand(BandJob& job) {
+  stop_.store(false, std::memory_order_relaxed);
+  WalkBand(job);
+}
+
+void FrameRenderer::WalkBand(BandJob& job) {
   if (!frameActive_ || planes_ == nullptr || planes_->Empty()) return;
   const FrameView view = CurrentView();
-  stop_.store(false, std::memory_order_relaxed);
   if (job.finished) return;  // waits for the other bands to end the pass
   BandScratch& scratch = ScratchFor(job);
   scratch.Forget();
@@ -415,10 +443,10 @@ void FrameRenderer::RefineCells(BandWalk& walk, int units) {
     }
     walk.interiorRun = stored == 0 ? walk.interiorRun + 1 : 0;
 
-    if (fillInterior && walk.interiorRun >= kInteriorBoxSide) {
-      const bool filled = FillInteriorBox(walk.view, walk.scratch.work, x - (kInteriorBoxSide - 1),
-                                          y, walk.dir, kInteriorBoxSide, walk.yEnd);
-      walk.interiorRun = filled ? 1 : kInteriorBoxSide - 1;
+    if (fillInterior && walk.interiorRun >= kInteriorBoxSide &&
+        EndsInteriorBoxRow(x, y, walk.dir, walk.gx, walk.gy, walk.W, walk.H)) {
+      FillInteriorBox(walk.view, walk.scratch.work, x - (kInteriorBoxSide - 1), y, walk.dir,
+                      kInteriorBoxSide, walk.yEnd);
     }
     if (walk.coarse) SpreadAnchor(walk, cell, stored, frac, shade);
     walk.Advance();
@@ -553,7 +581,18 @@ void FrameRenderer::RebalanceBand(BandJob& job) {
   // Without a donor the band waits, finished, until every band has ended
   // the pass (StartNextPassWhenAllFinished).
   if (donor == nullptr) return;
-  const int mid = SplitRow(donor->y, donor->yEnd, donor->gridStep);
+  int mid = 0;
+  if (donor->state == kBandRefining && donor->gridStep == 0) {
+    // The every-cell pass fills interior squares: the donor keeps the
+    // square it is in, and the cut lies on the squares' lattice.
+    const int cut = donor->dir > 0
+                        ? LatticeSplitRow(donor->y, donor->yEnd, kInteriorBoxSide, origin_.gy)
+                        : LatticeSplitRow(donor->yEnd, donor->y, kInteriorBoxSide, origin_.gy);
+    if (cut < 0) return;
+    mid = donor->dir > 0 ? cut - 1 : cut;
+  } else {
+    mid = SplitRow(donor->y, donor->yEnd, donor->gridStep);
+  }
   job.yEnd = donor->yEnd;
   job.dir = donor->dir;
   job.y = mid + job.dir;
@@ -649,7 +688,7 @@ double FrameRenderer::FrameProgress() const {
   for (int k = 0; k < bandCount_; ++k) {
     const BandJob& job = jobs_[k];
     if (job.state != kBandAntialiasing) continue;
-    remaining += job.bandDir > 0 ? job.bandEnd - job.y : job.y - job.bandEnd;
+    remaining += std::max(0, job.bandDir > 0 ? job.bandEnd - job.y : job.y - job.bandEnd);
   }
   return static_cast<double>(H - remaining) * 100.0 / H;
 }

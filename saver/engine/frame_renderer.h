@@ -60,6 +60,7 @@ class FrameRenderer {
   void RenderTick(RenderSlice slice = {});
   // The pool job of one band: argument is the renderer, job a BandJob.
   static void RenderBandJob(void* renderer, void* job);
+  // One slice of one band on the calling thread, as a tick of that band alone.
   void RenderBand(BandJob& job);
   // Gives a finished band half of the largest unfinished band in its pass;
   // without one it waits for the others to end the pass.
@@ -106,6 +107,8 @@ class FrameRenderer {
   void SetUnlimitedSlices(bool unlimited) { unlimitedSlices_ = unlimited; }
 
  private:
+  // One band's slice within a tick; the tick has cleared the stop flag.
+  void WalkBand(BandJob& job);
   struct BandScratch;
   struct BandWalk;
   struct Evaluated {
@@ -145,6 +148,7 @@ class FrameRenderer {
 
   bool frameActive_ = false;
   std::atomic<bool> stop_{false};
+  std::atomic<int> bandsRunning_{0};  // bands of the current tick not yet returned
   RenderIdleSignal idle_;
   int blockSize_ = 8;
   GridOrigin origin_;

@@ -61,6 +61,15 @@ bool BorderIsInside(const FrameView& view, PointBatch& scratch, const BorderCell
 
 }  // namespace
 
+bool EndsInteriorBoxRow(int x, int y, int dir, int gx, int gy, int W, int H) {
+  constexpr int S = kInteriorBoxSide;
+  const auto onLattice = [](int v, int origin) { return ((v - origin) % S + S) % S == 0; };
+  const int x0 = x - (S - 1);
+  if (x0 < 0 || x >= W || !onLattice(x0, gx)) return false;
+  if (dir > 0) return y + (S - 1) < H && y >= 0 && onLattice(y, gy);
+  return y - (S - 1) >= 0 && y < H && onLattice(y - (S - 1), gy);
+}
+
 bool FillInteriorBox(const FrameView& view, PointBatch& scratch, int x0, int y0, int dir, int S) {
   return FillInteriorBox(view, scratch, x0, y0, dir, S, dir > 0 ? view.planes->height - 1 : 0);
 }

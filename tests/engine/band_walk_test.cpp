@@ -52,3 +52,24 @@ TEST(BandWalk, EveryGridRowIsAnchoredByExactlyOneBand) {
     }
   }
 }
+
+TEST(LatticeSplitRow, CutsOnTheLatticeNearestTheMiddleOrNowhere) {
+  struct Case {
+    int first, last, step, origin, want;
+  };
+  const Case cases[] = {
+      {0, 599, 24, 0, 288},   // 288 and 312 equally near the middle 300: the upper
+      {0, 63, 24, 0, 24},     // 24 nearer 32 than 48
+      {0, 23, 24, 0, -1},     // no lattice row strictly after the first row
+      {0, 24, 24, 0, 24},     // the last row may start the second part
+      {24, 47, 24, 0, -1},    // the first row is on the lattice but cannot be cut at
+      {100, 200, 24, 5, 149}, // lattice through row 5: 149 nearest 150
+      {10, 30, 24, 3, 27},
+      {-5, 10, 8, 0, 0},      // a cut at row 0 leaves the rows above it to the first part
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << ".." << c.last << " step " << c.step
+                                    << " origin " << c.origin);
+    EXPECT_EQ(LatticeSplitRow(c.first, c.last, c.step, c.origin), c.want);
+  }
+}

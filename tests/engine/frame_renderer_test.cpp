@@ -153,15 +153,17 @@ TEST(FrameRenderer, OneAndTwoThreadsGiveIdenticalPlanes) {
   }
 }
 
-TEST(FrameRenderer, SplitsBandsAtTheCoarseGridNearTheMiddle) {
+// The cut lies on the interior fill's lattice of 24 rows (which the coarse
+// grid of 8 passes through) nearest the middle; 288 and 312 are equally near.
+TEST(FrameRenderer, SplitsBandsOnTheInteriorLatticeNearTheMiddle) {
   FrameHarness h(50, 600, 1);
   h.renderer->ResetFrame();
   const BandJob& upper = h.renderer->Band(0);
   const BandJob& lower = h.renderer->Band(1);
-  EXPECT_EQ(upper.y, 303);
+  EXPECT_EQ(upper.y, 287);
   EXPECT_EQ(upper.yEnd, 0);
   EXPECT_EQ(upper.dir, -1);
-  EXPECT_EQ(lower.y, 304);
+  EXPECT_EQ(lower.y, 288);
   EXPECT_EQ(lower.yEnd, 599);
   EXPECT_EQ(lower.dir, 1);
   EXPECT_EQ(upper.gridStep, 8);
@@ -194,7 +196,8 @@ std::int64_t SteppingClock(double unitsPerSecond) {
 
 TEST(FrameRenderer, StoppedSliceResumesAtExactlyTheNextCell) {
   // Everything escapes here, so no interior fill writes ahead of the walk.
-  const int W = 37, H = 40;
+  // The lower band (rows 24 to 63) holds more than three slices of cells.
+  const int W = 37, H = 64;
   FrameHarness sliced(W, H, 1);
   FrameHarness whole(W, H, 1);
   for (FrameHarness* h : {&sliced, &whole}) {

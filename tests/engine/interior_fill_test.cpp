@@ -79,3 +79,32 @@ TEST(FillInteriorBox, NextRowAlreadyExactChangesNothing) {
   EXPECT_TRUE(FillInteriorBox(h.View(), scratch, 5, 10, 1, 24));
   EXPECT_TRUE(SamePlane("iteration", before, h.planes.iteration, h.planes.width));
 }
+
+// Squares are tried only on the lattice through the grid origin, from their
+// first row in the walk's direction, and only where they fit the picture.
+TEST(EndsInteriorBoxRow, OnlyTheLastCellOfALatticeSquaresFirstRow) {
+  struct Case {
+    int x, y, dir, gx, gy, W, H;
+    bool want;
+  };
+  const Case cases[] = {
+      {23, 0, 1, 0, 0, 100, 100, true},     // first square, walking down
+      {23, 23, -1, 0, 0, 100, 100, true},   // the same square walking up starts at its bottom row
+      {22, 0, 1, 0, 0, 100, 100, false},    // not the end of the lattice span
+      {24, 0, 1, 0, 0, 100, 100, false},
+      {23, 1, 1, 0, 0, 100, 100, false},    // not a lattice row
+      {23, 0, -1, 0, 0, 100, 100, false},   // walking up, row 0 ends a square: no room above
+      {47, 48, 1, 0, 0, 100, 100, true},
+      {95, 72, 1, 0, 0, 100, 100, true},    // rows 72..95 fit in 100
+      {95, 96, 1, 0, 0, 100, 100, false},   // rows 96..119 do not
+      {119, 0, 1, 0, 0, 100, 100, false},   // columns past the picture
+      {28, 3, 1, 5, 3, 100, 100, true},     // lattice through the origin (5, 3)
+      {23, 0, 1, 5, 3, 100, 100, false},
+      {28, 26, -1, 5, 3, 100, 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "x " << c.x << " y " << c.y << " dir " << c.dir
+                                    << " origin " << c.gx << "," << c.gy);
+    EXPECT_EQ(EndsInteriorBoxRow(c.x, c.y, c.dir, c.gx, c.gy, c.W, c.H), c.want);
+  }
+}

@@ -177,3 +177,27 @@ TEST(ThreadIndependence, EveryKernelModeGivesTheSamePlanesOnAnyThreadCount) {
     }
   }
 }
+
+// Inside areas are filled in squares without iterating them. Which squares
+// are filled must not depend on where the bands meet: a wrongly filled cell
+// (an escaping point between the square's border samples) would otherwise
+// change with the band count, and with it the count range that stretches
+// the palette over the whole picture.
+TEST(ThreadIndependence, TheBandCountDoesNotMoveTheInteriorFill) {
+  // Large enough that the seahorse valley holds a wrongly fillable square.
+  constexpr int kWide = 640;
+  constexpr int kHigh = 360;
+  for (const TestView& v : {kViews[0], kViews[1], kViews[9]}) {
+    SCOPED_TRACE(v.name);
+    FrameHarness reference(kWide, kHigh, 2, 2);
+    Apply(reference, v, kLooks[2]);
+    reference.RenderFrame();
+    for (const int bands : {3, 8, 13, 32}) {
+      SCOPED_TRACE(testing::Message() << bands << " bands");
+      FrameHarness h(kWide, kHigh, 2, bands);
+      Apply(h, v, kLooks[2]);
+      h.RenderFrame();
+      ASSERT_TRUE(SameFrame(reference, h));
+    }
+  }
+}

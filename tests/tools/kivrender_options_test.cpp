@@ -127,8 +127,18 @@ TEST(BenchFigures, MedianMinimumAndRates) {
   EXPECT_DOUBLE_EQ(odd.gigaIterationsPerSecond, 200.0);
   const BenchFigures even = ComputeBenchFigures({40.0, 10.0, 20.0, 30.0}, 1, 1, 0);
   EXPECT_DOUBLE_EQ(even.medianMs, 25.0);
-  const std::string table = FormatBenchTable("fast", odd, "slow", even);
-  EXPECT_NE(table.find("ratio"), std::string::npos);
+  BenchFigures fast = odd;
+  fast.medianFirstPictureMs = 12.5;
+  fast.kernelMs = 8.0;
+  BenchFigures slow = even;
+  slow.medianFirstPictureMs = 50.0;
+  slow.kernelMs = 80.0;
+  const std::string table = FormatBenchTable("fast", fast, "slow", slow);
+  EXPECT_NE(table.find("first ms"), std::string::npos);
+  EXPECT_NE(table.find("kernel ms"), std::string::npos);
+  // The ratio row: slow over fast for times, fast over slow for rates.
+  const std::string ratio = table.substr(table.find("ratio"));
+  EXPECT_NE(ratio.find("      1.25       1.00       4.00      10.00"), std::string::npos) << table;
 }
 
 TEST(FreshStartView, CentresTheSetOnTheShorterSide) {

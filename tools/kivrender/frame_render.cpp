@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -34,40 +33,6 @@ class ToolRenderHost final : public RenderHost {
  private:
   std::function<double()> seconds_;
   double firstPictureMs_ = -1.0;
-};
-
-// Reports progress from the planes while one tick runs: every pass runs to
-// its end within a tick, so the renderer itself has nothing to say until the
-// pass is over.
-class TickWatcher {
- public:
-  TickWatcher(const PixelBuffers& planes, const ProgressSnapshot& atStart,
-              const ProgressReport& report, std::function<double()> seconds)
-      : thread_([this, &planes, atStart, &report, seconds] {
-          std::unique_lock<std::mutex> hold(mutex_);
-          while (!cv_.wait_for(hold, std::chrono::milliseconds(250), [this] { return stop_; })) {
-            ProgressSnapshot now = atStart;
-            now.passFraction = ShareWalked(planes, atStart, 4);
-            now.seconds = seconds();
-            report(now);
-          }
-        }) {}
-  ~TickWatcher() {
-    {
-      std::lock_guard<std::mutex> hold(mutex_);
-      stop_ = true;
-    }
-    cv_.notify_one();
-    thread_.join();
-  }
-  TickWatcher(const TickWatcher&) = delete;
-  TickWatcher& operator=(const TickWatcher&) = delete;
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool stop_ = false;
-  std::thread thread_;  // last: starts once the members above exist
 };
 
 // Colours with the fine 16-bit path in one pass over all rows, as the saver
@@ -148,24 +113,26 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
     FrameRenderer renderer(s.location, request.referenceHeight, s.render, s.texture, pool, host,
                            std::max(2, threads));
     renderer.SetPlanes(&planes);
-    // Every pass runs to its end in one tick: bands then never hand work to
-    // each other halfway, so the picture does not depend on timing.
-    renderer.SetUnlimitedSlices(true);
+    // Short slices, as the saver renders: between two ticks a band that has
+    // ended its share of a pass takes over half of the largest share still
+    // being walked, so every thread stays busy to the end of each pass. The
+    // picture does not depend on how the rows are shared out.
     renderer.StartFrame();
+    double reportedAt = -1.0;
     while (renderer.FrameActive()) {
       if (request.stop != nullptr && request.stop()) {
         stopped = true;
         break;
       }
-      if (progress) {
-        const TickWatcher watcher(planes, SnapshotOf(renderer, s.render.AntialiasOn, seconds()),
-                                  progress, seconds);
-        renderer.RenderTick();
-      } else {
-        renderer.RenderTick();
+      renderer.RenderTick();
+      if (progress && seconds() - reportedAt >= 0.1) {
+        reportedAt = seconds();
+        ProgressSnapshot now = SnapshotOf(renderer, s.render.AntialiasOn, reportedAt);
+        now.passFraction = ShareWalked(planes, now, 4);
+        progress(now);
       }
-      if (progress) progress(SnapshotOf(renderer, s.render.AntialiasOn, seconds()));
     }
+    if (progress && !stopped) progress(SnapshotOf(renderer, s.render.AntialiasOn, seconds()));
   }
   pool.StopAll();
   result.firstPictureMs = host.FirstPictureMs();
