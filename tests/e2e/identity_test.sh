@@ -2,7 +2,7 @@
 # The same location file draws the same picture on Linux and on Windows:
 # kivrender (linux preset) and kivrender.exe (win64 preset, under wine) write
 # byte-identical BMPs for the two shared views and a Julia view, with texture,
-# light and antialiasing on, on 1 and 2 threads and in the scalar mode.
+# light and antialiasing on, on 1, 2 and 7 threads and in the scalar mode.
 # Usage: identity_test.sh BUILD_ROOT   (uses BUILD_ROOT/linux and BUILD_ROOT/win64)
 set -u
 build_root=$(cd "${1:?usage: identity_test.sh BUILD_ROOT}" && pwd)
@@ -41,7 +41,11 @@ for view in v1 v2 julia; do
   kiv_wine ./kivrender.exe --kiv "$view.kiv" --size 320x240 --threads 1 --scalar --quiet \
     --out "$view-wine-scalar.bmp" 2>err.txt
   check "$view: kivrender.exe --scalar exit code 0" [ $? -eq 0 ]
+  # Seven threads cut the picture into seven bands instead of two.
+  "$native" --kiv "$view.kiv" --size 320x240 --threads 7 --quiet --out "$view-linux-7.bmp"
+  check "$view: kivrender on 7 threads exit code 0" [ $? -eq 0 ]
   check "$view: BMPs written" [ -s "$view-linux.bmp" -a -s "$view-wine.bmp" ]
+  check "$view: Linux 7 threads identical" cmp -s "$view-linux.bmp" "$view-linux-7.bmp"
   check "$view: Linux and Windows pictures identical" cmp -s "$view-linux.bmp" "$view-wine.bmp"
   check "$view: Windows scalar on 1 thread identical" cmp -s "$view-linux.bmp" "$view-wine-scalar.bmp"
   check "$view: same location file" cmp -s "$view-linux.kiv" "$view-wine.kiv"
