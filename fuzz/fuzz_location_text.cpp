@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.size = {16, 12};
     request.threads = 1;
     const FrameResult frame = RenderFrame(scene, request, {});
-    if (frame.picture.pixels.size() != 16u * 12u * 4u) __builtin_trap();
+    if (frame.picture.pixels.size() != 16u * 12u) __builtin_trap();  // one word a pixel
     if (HasNonNumber(FormatLocationText(scene.settings))) __builtin_trap();
   }
 
