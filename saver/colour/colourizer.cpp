@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "base/elapsed_time.h"
+#include "base/large_buffer.h"
 #include "colour/background_shade.h"
 #include "colour/colour_settings.h"
 #include "colour/display_state.h"
@@ -172,6 +173,7 @@ struct Carry {
   std::uint32_t r = 0, g = 0, b = 0;
 };
 
+
 inline std::uint32_t Dither(std::uint32_t value, std::uint32_t& carry) {
   value += carry;
   carry = value & 255;
@@ -184,67 +186,115 @@ inline std::uint32_t Lerp16(std::uint32_t thisC, std::uint32_t nextC, std::uint3
   return (nextC * 256 * t + (65535 - t) * thisC * 256) >> 16;
 }
 
-// Channels named by the palette's layout; the table here is in bitmap
-// layout, so "r" holds blue and "b" red. Each channel is handled alike.
+// The 16-bit value of one pixel on the fine path, before dithering. Channels
+// named by the
+// palette's layout; the table here is in bitmap layout, so "r" holds blue and
+// "b" red. Each channel is handled alike.
+template <unsigned kFlags>
+[[gnu::always_inline]] inline Shade16 FinePixel(const RowInput& in, int x, const Shade16& bg) {
+  const std::uint32_t cell = in.it[x];
+  const std::uint32_t state = cell >> 24;
+  const std::uint32_t count = cell & kCountMask;
+  Shade16 colour = bg;
+  std::uint32_t cov = 255;
+  if (UsesCoverage(state)) cov = in.blend[in.cv[x]];
+  std::uint32_t w = cov * 64;
+  if (state != kStateNotComputed && count != 0) {
+    int lightLevel = 10000;
+    float tone = -1.0f;
+    const float pos = Position<kFlags>(in, x, count, lightLevel, tone);
+    const int index = std::min(static_cast<int>(pos), in.lastIndex);
+    if (index != 0) {
+      const std::uint32_t t =
+          static_cast<std::uint32_t>((pos - static_cast<float>(index)) * 65535.0f);
+      const std::uint32_t a = in.table[index];
+      const std::uint32_t b = in.table[index + 1];
+      colour.r = Lerp16(a & 255, b & 255, t);
+      colour.g = Lerp16(a >> 8 & 255, b >> 8 & 255, t);
+      colour.b = Lerp16(a >> 16 & 255, b >> 16 & 255, t);
+      if constexpr ((kFlags & kLight) != 0) {
+        const std::uint32_t light14 = static_cast<std::uint32_t>((lightLevel << 14) / 10000);
+        colour.r = colour.r * light14 >> 14;
+        colour.g = colour.g * light14 >> 14;
+        colour.b = colour.b * light14 >> 14;
+      }
+      if constexpr ((kFlags & kSplit) != 0) {
+        if (tone >= 0.0f && cov == 255) w = static_cast<std::uint32_t>(tone * 16320.0f);
+      }
+    }
+  }
+  if (w == 16320) return colour;
+  if (cov == 0) return bg;
+  const std::uint32_t v = 16383 - w;
+  return {(bg.r * v + colour.r * w) >> 14, (bg.g * v + colour.g * w) >> 14,
+          (bg.b * v + colour.b * w) >> 14};
+}
+
+inline Shade16 RowBackground16(const FramePlan& p, int y) {
+  const Shade16 bgPalette = BackgroundShade16(p.table[0], y, p.height, p.backShading);
+  return {bgPalette.b, bgPalette.g, bgPalette.r};
+}
+
+// Dithers one pixel down to 8 bits a channel and stores it.
+template <unsigned kFlags>
+[[gnu::always_inline]] inline void StoreFine(const Shade16& px, Carry& carry, std::uint32_t* dst,
+                      const std::uint32_t* oldRow, int alpha, int x) {
+  const std::uint32_t lo = Dither(px.r, carry.r);
+  const std::uint32_t mid = Dither(px.g, carry.g);
+  const std::uint32_t hi = Dither(px.b, carry.b);
+  std::uint32_t out = hi << 16 | mid << 8 | lo;
+  if constexpr ((kFlags & kDissolve) != 0) {
+    out = MixPacked(oldRow[x] & 0xFFFFFFu, out, static_cast<std::uint32_t>(alpha));
+  }
+  dst[x] = (dst[x] & 0xFF000000u) | out;
+}
+
 template <unsigned kFlags>
 void FineRow(const FramePlan& p, int y, std::uint32_t* dst, const std::uint32_t* oldRow,
              Carry& carry) {
   const RowInput in = MakeRowInput(p, y);
-  const Shade16 bgPalette = BackgroundShade16(p.table[0], y, p.height, p.backShading);
-  const Shade16 bg{bgPalette.b, bgPalette.g, bgPalette.r};
-  const int width = p.width;
-  for (int x = 0; x < width; ++x) {
-    const std::uint32_t cell = in.it[x];
-    const std::uint32_t state = cell >> 24;
-    const std::uint32_t count = cell & kCountMask;
-    Shade16 colour = bg;
-    std::uint32_t cov = 255;
-    if (UsesCoverage(state)) cov = in.blend[in.cv[x]];
-    std::uint32_t w = cov * 64;
-    if (state != kStateNotComputed && count != 0) {
-      int lightLevel = 10000;
-      float tone = -1.0f;
-      const float pos = Position<kFlags>(in, x, count, lightLevel, tone);
-      const int index = std::min(static_cast<int>(pos), in.lastIndex);
-      if (index != 0) {
-        const std::uint32_t t =
-            static_cast<std::uint32_t>((pos - static_cast<float>(index)) * 65535.0f);
-        const std::uint32_t a = in.table[index];
-        const std::uint32_t b = in.table[index + 1];
-        colour.r = Lerp16(a & 255, b & 255, t);
-        colour.g = Lerp16(a >> 8 & 255, b >> 8 & 255, t);
-        colour.b = Lerp16(a >> 16 & 255, b >> 16 & 255, t);
-        if constexpr ((kFlags & kLight) != 0) {
-          const std::uint32_t light14 = static_cast<std::uint32_t>((lightLevel << 14) / 10000);
-          colour.r = colour.r * light14 >> 14;
-          colour.g = colour.g * light14 >> 14;
-          colour.b = colour.b * light14 >> 14;
-        }
-        if constexpr ((kFlags & kSplit) != 0) {
-          if (tone >= 0.0f && cov == 255) w = static_cast<std::uint32_t>(tone * 16320.0f);
-        }
-      }
-    }
-    Shade16 px;
-    if (w == 16320) {
-      px = colour;
-    } else if (cov == 0) {
-      px = bg;
-    } else {
-      const std::uint32_t v = 16383 - w;
-      px.r = (bg.r * v + colour.r * w) >> 14;
-      px.g = (bg.g * v + colour.g * w) >> 14;
-      px.b = (bg.b * v + colour.b * w) >> 14;
-    }
-    const std::uint32_t lo = Dither(px.r, carry.r);
-    const std::uint32_t mid = Dither(px.g, carry.g);
-    const std::uint32_t hi = Dither(px.b, carry.b);
-    std::uint32_t out = hi << 16 | mid << 8 | lo;
-    if constexpr ((kFlags & kDissolve) != 0) {
-      out = MixPacked(oldRow[x] & 0xFFFFFFu, out, static_cast<std::uint32_t>(in.alpha));
-    }
-    dst[x] = (dst[x] & 0xFF000000u) | out;
+  const Shade16 bg = RowBackground16(p, y);
+  // The error in locals: stores into the picture could otherwise alias it.
+  Carry c = carry;
+  for (int x = 0; x < p.width; ++x) {
+    StoreFine<kFlags>(FinePixel<kFlags>(in, x, bg), c, dst, oldRow, in.alpha, x);
   }
+  carry = c;
+}
+
+// A channel value in 16 bits that dithers exactly as the value does. A
+// shading plane's light level above 10000 is not limited here and lifts a
+// channel past 65535; from 65280 on the stored byte is 255 whatever error
+// comes in, and only the low byte still matters, for the error carried on.
+inline std::uint16_t Kept16(std::uint32_t v) {
+  return static_cast<std::uint16_t>(v < 65280 ? v : 65280 + (v & 255));
+}
+
+// One row's 16-bit values, kept for dithering later; adds them to the sums
+// whose low bytes are the error the row carries out when it starts from 0.
+template <unsigned kFlags>
+void FineValueRow(const FramePlan& p, int y, FineValue* out, Carry& sums) {
+  const RowInput in = MakeRowInput(p, y);
+  const Shade16 bg = RowBackground16(p, y);
+  Carry s = sums;
+  for (int x = 0; x < p.width; ++x) {
+    const Shade16 px = FinePixel<kFlags>(in, x, bg);
+    out[x] = {Kept16(px.r), Kept16(px.g), Kept16(px.b)};
+    s.r += px.r;
+    s.g += px.g;
+    s.b += px.b;
+  }
+  sums = s;
+}
+
+template <unsigned kFlags>
+void DitherValueRow(const FramePlan& p, const FineValue* values, std::uint32_t* dst,
+                    const std::uint32_t* oldRow, Carry& carry) {
+  Carry c = carry;
+  for (int x = 0; x < p.width; ++x) {
+    StoreFine<kFlags>({values[x].r, values[x].g, values[x].b}, c, dst, oldRow, p.alpha, x);
+  }
+  carry = c;
 }
 
 using NormalRowFn = void (*)(const FramePlan&, int, std::uint32_t*, const std::uint32_t*);
@@ -262,6 +312,15 @@ constexpr std::array<FineRowFn, sizeof...(kFlags)> FineRows(
 }
 constexpr auto kNormalRows = NormalRows(std::make_integer_sequence<unsigned, 32>{});
 constexpr auto kFineRows = FineRows(std::make_integer_sequence<unsigned, 32>{});
+
+// Values need every flag but kDissolve, dithering only kDissolve.
+using FineValueRowFn = void (*)(const FramePlan&, int, FineValue*, Carry&);
+template <unsigned... kFlags>
+constexpr std::array<FineValueRowFn, sizeof...(kFlags)> FineValueRows(
+    std::integer_sequence<unsigned, kFlags...>) {
+  return {&FineValueRow<kFlags>...};
+}
+constexpr auto kFineValueRows = FineValueRows(std::make_integer_sequence<unsigned, kDissolve>{});
 
 unsigned FrameFlags(const FramePlan& p) {
   unsigned flags = 0;
@@ -370,23 +429,37 @@ bool RefinedOnShow(const DisplayState& d) {
   return d.render->Smoothing != 0 && d.refine.state == kRefineComplete && d.refinedImage.Exists();
 }
 
-void MeasureRange(const DisplayState& d, int firstRow, int endRow, int& low, int& highest) {
-  const PixelBuffers& planes = *d.planes;
-  std::uint32_t lowest = 0x3FFF0001u;
+// The smallest non-zero and the largest count among computed cells.
+struct CountSpan {
+  std::uint32_t lowest = 0x3FFF0001u;  // above any count: none seen
   std::uint32_t top = 0;
+};
+
+CountSpan ScanCounts(const PixelBuffers& planes, int firstRow, int endRow) {
+  CountSpan span;
   for (int y = firstRow; y < endRow; ++y) {
     const std::uint32_t* it = planes.iteration.data() + planes.Index(0, planes.height - 1 - y);
     for (int x = 0; x < planes.width; ++x) {
       const std::uint32_t cell = it[x];
       if (cell >> 24 == kStateNotComputed) continue;
       const std::uint32_t count = cell & kCountMask;
-      if (count != 0 && count < lowest) lowest = count;
-      if (count > top) top = count;
+      if (count != 0 && count < span.lowest) span.lowest = count;
+      if (count > span.top) span.top = count;
     }
   }
-  low = std::max(1, static_cast<int>(lowest) - 2);
-  highest = static_cast<int>(top);
-  highest += (d.limit - highest) * 2 / 3;
+  return span;
+}
+
+// The colour range from the counts present: the top pulled two thirds of the
+// way toward the limit.
+void RangeOf(const CountSpan& span, int limit, int& low, int& highest) {
+  low = std::max(1, static_cast<int>(span.lowest) - 2);
+  highest = static_cast<int>(span.top);
+  highest += (limit - highest) * 2 / 3;
+}
+
+void MeasureRange(const DisplayState& d, int firstRow, int endRow, int& low, int& highest) {
+  RangeOf(ScanCounts(*d.planes, firstRow, endRow), d.limit, low, highest);
 }
 
 // Steps 1 to 8 of a colouring: decides what to draw. Returns false when
@@ -541,6 +614,141 @@ void ColourRows(DisplayState& display, ImageBitmap& image, const ColourRequest& 
     ColourPlanRows(plan, image, firstRow, endRow);
   }
   if (!noText) TextStep(display, image);
+}
+
+namespace {
+
+// Rows first..end-1 of strip k of n over h rows.
+int StripStart(int k, int n, int h) { return k * h / n; }
+
+struct RangeStrips {
+  const PixelBuffers* planes;
+  int strips;
+  std::vector<CountSpan> spans;
+};
+
+void ScanStrip(void* context, int job) {
+  RangeStrips& r = *static_cast<RangeStrips*>(context);
+  const int h = r.planes->height;
+  r.spans[static_cast<std::size_t>(job)] =
+      ScanCounts(*r.planes, StripStart(job, r.strips, h), StripStart(job + 1, r.strips, h));
+}
+
+// The fine colouring in strips. Step one: strip 0 is dithered at once from
+// an error of 0; every other strip keeps its 16-bit values and sums them.
+// Step two: each of those strips is dithered from the error carried out of
+// all strips above it.
+struct FineStrips {
+  const FramePlan* plan;
+  ImageBitmap* image;
+  int strips;
+  FineValue* values;  // the rows of strips 1 and on, one after another
+  std::vector<Carry> carries;  // strip 0's error out, the others' sums, then errors in
+};
+
+// Row y's values: the scratch holds the rows from strip 1 to the bottom.
+FineValue* RowValues(const FineStrips& f, int y) {
+  const int firstKept = StripStart(1, f.strips, f.plan->height);
+  return f.values +
+         static_cast<std::size_t>(y - firstKept) * static_cast<std::size_t>(f.plan->width);
+}
+
+void FineStripValues(void* context, int job) {
+  FineStrips& f = *static_cast<FineStrips*>(context);
+  const FramePlan& p = *f.plan;
+  const unsigned flags = FrameFlags(p);
+  const int first = StripStart(job, f.strips, p.height);
+  const int end = StripStart(job + 1, f.strips, p.height);
+  Carry& carry = f.carries[static_cast<std::size_t>(job)];
+  carry = Carry{};
+  for (int y = first; y < end; ++y) {
+    if (job == 0) {
+      kFineRows[flags](p, y, f.image->Row(y), p.dissolve ? p.old->Row(y) : nullptr, carry);
+    } else {
+      kFineValueRows[flags & ~kDissolve](p, y, RowValues(f, y), carry);
+    }
+  }
+}
+
+void FineStripDither(void* context, int job) {
+  FineStrips& f = *static_cast<FineStrips*>(context);
+  const FramePlan& p = *f.plan;
+  const int strip = job + 1;
+  const int first = StripStart(strip, f.strips, p.height);
+  const int end = StripStart(strip + 1, f.strips, p.height);
+  Carry carry = f.carries[static_cast<std::size_t>(strip)];
+  for (int y = first; y < end; ++y) {
+    std::uint32_t* dst = f.image->Row(y);
+    const FineValue* values = RowValues(f, y);
+    if (p.dissolve) {
+      DitherValueRow<kDissolve>(p, values, dst, p.old->Row(y), carry);
+    } else {
+      DitherValueRow<0>(p, values, dst, nullptr, carry);
+    }
+  }
+}
+
+}  // namespace
+
+void ColourFineRowsInStrips(DisplayState& display, ImageBitmap& image, JobRunner& runner,
+                            FineScratch& scratch) {
+  const PixelBuffers* planes = display.planes;
+  const bool ready = planes != nullptr && !planes->Empty() && !planes->iteration.empty() &&
+                     image.width == planes->width && image.height == planes->height;
+  const int strips = ready ? std::clamp(runner.ThreadCount(), 1, planes->height) : 1;
+  if (strips < 2 || display.fineColouring <= 0) {
+    ColourRows(display, image, ColourRequest{}, -1, -1, true);
+    return;
+  }
+  // The range, measured over all rows at once as one call would measure it.
+  if (display.rangeHigh == 0 && !display.colouringSuspended) {
+    RangeStrips r{planes, strips, std::vector<CountSpan>(static_cast<std::size_t>(strips))};
+    runner.RunJobs(&ScanStrip, &r, strips);
+    CountSpan all;
+    for (const CountSpan& span : r.spans) {
+      all.lowest = std::min(all.lowest, span.lowest);
+      all.top = std::max(all.top, span.top);
+    }
+    int low = 0;
+    int highest = 0;
+    RangeOf(all, display.limit, low, highest);
+    if (highest == 0) return;  // nothing to draw, as one call would find
+    display.rangeLow = low;
+    display.rangeHigh = highest;
+    display.refine.state = kRefineNotStarted;
+  }
+  int first = -1;
+  int end = -1;
+  FramePlan plan;
+  if (!PrepareFrame(display, image, ColourRequest{}, first, end, nullptr, nullptr, nullptr, true,
+                    plan)) {
+    return;
+  }
+  if (plan.path != Path::kNormal || !plan.fine) {
+    ColourPlanRows(plan, image, first, end);
+    return;
+  }
+  const std::size_t kept = static_cast<std::size_t>(plan.height - StripStart(1, strips, plan.height)) *
+                           static_cast<std::size_t>(plan.width);
+  if (scratch.size < kept) {
+    // Left unwritten here: the strips touch their own pages first, in parallel.
+    scratch.values.reset();
+    scratch.values.reset(new FineValue[kept]);
+    scratch.size = kept;
+    PrepareLargeBuffer(scratch.values.get(), kept * sizeof(FineValue));
+  }
+  FineStrips f{&plan, &image, strips, scratch.values.get(),
+               std::vector<Carry>(static_cast<std::size_t>(strips))};
+  runner.RunJobs(&FineStripValues, &f, strips);
+  // The error into strip k: what strip 0 carried out plus the sums of the
+  // strips between, in the low byte.
+  Carry in = f.carries[0];
+  for (int k = 1; k < strips; ++k) {
+    const Carry sums = f.carries[static_cast<std::size_t>(k)];
+    f.carries[static_cast<std::size_t>(k)] = in;
+    in = {(in.r + sums.r) & 255, (in.g + sums.g) & 255, (in.b + sums.b) & 255};
+  }
+  runner.RunJobs(&FineStripDither, &f, strips - 1);
 }
 
 void ColourFrame(DisplayState& display, ImageBitmap& image, const ColourRequest& request,

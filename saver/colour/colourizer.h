@@ -1,6 +1,9 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
+class JobRunner;
 struct DisplayState;
 struct ImageBitmap;
 
@@ -30,6 +33,27 @@ void ColourFrame(DisplayState& display, ImageBitmap& image, const ColourRequest&
 void ColourRows(DisplayState& display, ImageBitmap& image, const ColourRequest& request,
                 int firstRow, int endRow, bool noText, int* rangeLowRef = nullptr,
                 int* rangeHighRef = nullptr, const std::uint32_t* table = nullptr);
+
+// A pixel's 16-bit channels on the fine path, before dithering.
+struct FineValue {
+  std::uint16_t r, g, b;
+};
+
+// Room for the 16-bit pixels of a fine colouring in strips, kept by the
+// caller from one colouring to the next.
+struct FineScratch {
+  std::unique_ptr<FineValue[]> values;
+  std::size_t size = 0;
+};
+
+// What ColourRows draws over all rows with noText on the fine path, pixel for
+// pixel, in parallel strips on the runner: the count range, when it must be
+// measured, is measured over every strip before any is coloured, and the
+// dithering error runs on from the end of each strip into the next as it runs
+// from row to row. Colourings that are not on the fine path run as one
+// ColourRows call. The caller holds the picture's lock.
+void ColourFineRowsInStrips(DisplayState& display, ImageBitmap& image, JobRunner& runner,
+                            FineScratch& scratch);
 
 // freeze: copy the picture on show into cachedImage as the source of
 // previews. Otherwise, given a source, copy it and start a dissolve from it.

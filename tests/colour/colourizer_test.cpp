@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
 
@@ -438,6 +439,83 @@ TEST(Colourizer, ParallelStripsMatchOneThread) {
         }
       }
     }
+  }
+}
+
+// The fine path in strips gives, pixel for pixel, what one call over all
+// rows gives: the dithering error that strip k carries in is what the rows
+// above it carried out, and a range measured over the strips is the range of
+// the whole picture.
+TEST(Colourizer, FineStripsMatchOneCallOverAllRows) {
+  struct Case {
+    const char* name;
+    int threads;
+    int height;
+    bool measure;  // no stored range: the call measures it
+    bool smoothing, texture, light, enhance, dissolve;
+    float backShading;
+  };
+  const Case cases[] = {
+      {"two strips, plain", 2, 23, true, false, false, false, false, false, 0.0f},
+      {"three strips, smoothing", 3, 23, true, true, false, false, false, false, 0.3f},
+      {"texture and light, stored range", 4, 23, false, true, true, true, false, false, 0.0f},
+      {"enhance, seven strips", 7, 23, true, true, false, false, true, false, -0.4f},
+      {"dissolving", 3, 23, false, true, true, false, false, true, 0.2f},
+      {"more threads than rows", 9, 5, true, true, true, true, false, false, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto scene = [&c] {
+      auto s = std::make_unique<ColourScene>(37, c.height);
+      s->display.fineColouring = 1;
+      s->colour.AutoStretch = true;
+      s->colour.BackShading = c.backShading;
+      s->render.NewSmoothing = c.smoothing ? 1 : 0;
+      s->texture.Texture = c.texture;
+      s->texture.Light3D = c.light;
+      s->colour.Enhance = c.enhance ? 1 : 0;
+      s->palette.SetBackground(0x3080C0);
+      SharedRandom random;
+      random.Seed(17);
+      const std::uint8_t states[] = {kStateExact, kStateFinal, kStateNotComputed,
+                                     kStateCoarseEstimate};
+      for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < 37; ++x) {
+          const auto count = static_cast<std::uint32_t>(random.NextUnit() * 300);
+          const std::uint8_t state = states[static_cast<int>(random.NextUnit() * 4) & 3];
+          const float frac = static_cast<float>(random.NextUnit());
+          const float shade = static_cast<float>(random.NextUnit() * 20000.0 - 1.0);
+          const auto coverage = static_cast<std::uint8_t>(random.NextUnit() * 256);
+          s->Set(x, y, count, state, frac, shade, coverage);
+        }
+      }
+      if (!c.measure) {
+        s->display.rangeLow = 5;
+        s->display.rangeHigh = 240;
+      }
+      if (c.dissolve) {
+        for (std::size_t i = 0; i < s->display.cachedImage.pixels.size(); ++i) {
+          s->display.cachedImage.pixels[i] = static_cast<std::uint32_t>(i * 2654435761u);
+        }
+        s->display.dissolveOn = true;
+        s->display.dissolveAlpha = 40;
+      }
+      return s;
+    };
+    const auto one = scene();
+    ColourRows(one->display, one->display.frameImage, ColourRequest{}, -1, -1, true);
+    const auto strips = scene();
+    ThreadJobRunner runner(c.threads);
+    FineScratch scratch;
+    ColourFineRowsInStrips(strips->display, strips->display.frameImage, runner, scratch);
+    EXPECT_EQ(strips->display.frameImage.pixels, one->display.frameImage.pixels);
+    EXPECT_EQ(strips->display.rangeLow, one->display.rangeLow);
+    EXPECT_EQ(strips->display.rangeHigh, one->display.rangeHigh);
+    EXPECT_EQ(strips->display.dissolveAlpha, one->display.dissolveAlpha);
+    // Again into the same scratch, as the next frame colours.
+    ColourFineRowsInStrips(strips->display, strips->display.frameImage, runner, scratch);
+    ColourRows(one->display, one->display.frameImage, ColourRequest{}, -1, -1, true);
+    EXPECT_EQ(strips->display.frameImage.pixels, one->display.frameImage.pixels);
   }
 }
 

@@ -123,6 +123,7 @@ TEST(BenchFigures, MedianMinimumAndRates) {
   const BenchFigures odd = ComputeBenchFigures({30.0, 10.0, 20.0}, 2'000'000, 4'000'000'000, 50);
   EXPECT_DOUBLE_EQ(odd.medianMs, 20.0);
   EXPECT_DOUBLE_EQ(odd.minMs, 10.0);
+  EXPECT_DOUBLE_EQ(odd.coldMs, 30.0);  // the first run, which allocates
   EXPECT_DOUBLE_EQ(odd.megapixelsPerSecond, 100.0);
   EXPECT_DOUBLE_EQ(odd.gigaIterationsPerSecond, 200.0);
   const BenchFigures even = ComputeBenchFigures({40.0, 10.0, 20.0, 30.0}, 1, 1, 0);
@@ -136,9 +137,12 @@ TEST(BenchFigures, MedianMinimumAndRates) {
   const std::string table = FormatBenchTable("fast", fast, "slow", slow);
   EXPECT_NE(table.find("first ms"), std::string::npos);
   EXPECT_NE(table.find("kernel ms"), std::string::npos);
+  EXPECT_NE(table.find("cold ms"), std::string::npos);
   // The ratio row: slow over fast for times, fast over slow for rates.
   const std::string ratio = table.substr(table.find("ratio"));
-  EXPECT_NE(ratio.find("      1.25       1.00       4.00      10.00"), std::string::npos) << table;
+  EXPECT_NE(ratio.find("      1.25       1.00       1.33       4.00      10.00"),
+            std::string::npos)
+      << table;
 }
 
 TEST(FreshStartView, CentresTheSetOnTheShorterSide) {

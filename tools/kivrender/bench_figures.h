@@ -7,6 +7,9 @@
 struct BenchFigures {
   double medianMs = 0.0;
   double minMs = 0.0;
+  // The first render, which also allocates the frame's storage; the others
+  // reuse it, as the saver's frames do.
+  double coldMs = 0.0;
   double megapixelsPerSecond = 0.0;      // picture pixels / median time
   double gigaIterationsPerSecond = 0.0;  // kernel iterations of one frame / median time
   double peakMegabytes = 0.0;

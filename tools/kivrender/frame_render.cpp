@@ -38,7 +38,8 @@ class ToolRenderHost final : public RenderHost {
 // Colours with the fine 16-bit path in one pass over all rows, as the saver
 // colours the picture it saves: the range is measured over the finished
 // planes and the dithering error runs on from row to row.
-void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, FramePicture& out) {
+void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads,
+                     FrameStorage& storage, FramePicture& out) {
   const Settings& s = scene.settings;
   const ColourSettings colour = ColourSettingsOf(s);
   DisplayState display;
@@ -50,6 +51,7 @@ void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, Fram
   display.limit = s.location.Limit;
   BuildBlendTable(display.blendTable, colour.BlackBlending);
   scene.settings.palette.SetBackground(colour.Background);
+  display.frameImage.pixels = std::move(storage.spare);
   display.frameImage.Resize(planes.width, planes.height);
 
   // The final colouring of a finished frame measures the count range. The
@@ -69,12 +71,13 @@ void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, Fram
     while (RefineTick(display, now)) now += 1000;
   }
 
-  // Then, as the saver does for a picture it saves, all rows again in one
-  // pass on the fine path, without measuring the range anew.
+  // Then, as the saver does for a picture it saves, all rows again on the
+  // fine path, without measuring the range anew: in strips on every thread,
+  // with the same pixels as the saver's one pass over all rows.
   display.fineColouring = 1;
   {
     std::lock_guard<std::mutex> hold(display.frameImage.lock);
-    ColourRows(display, display.frameImage, ColourRequest{}, -1, -1, /*noText=*/true);
+    ColourFineRowsInStrips(display, display.frameImage, runner, storage.fineScratch);
   }
   out.width = display.frameImage.width;
   out.height = display.frameImage.height;
@@ -92,7 +95,8 @@ int ThreadsFor(const FrameRequest& request) {
 
 }  // namespace
 
-FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const ProgressReport& progress) {
+FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const ProgressReport& progress,
+                        FrameStorage* storage) {
   FrameResult result;
   const auto start = std::chrono::steady_clock::now();
   auto seconds = [&start] {
@@ -105,7 +109,9 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
   pool.SetCount(threads);
   pool.Start();
   ToolRenderHost host(seconds);
-  PixelBuffers planes;
+  FrameStorage ownStorage;
+  FrameStorage& store = storage != nullptr ? *storage : ownStorage;
+  PixelBuffers& planes = store.planes;
   planes.Resize(request.size.width, request.size.height);
   bool stopped = false;
   {
@@ -137,6 +143,25 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
   pool.StopAll();
   result.firstPictureMs = host.FirstPictureMs();
   if (stopped) return result;
-  ColourForExport(scene, planes, threads, result.picture);
+  ColourForExport(scene, planes, threads, store, result.picture);
   return result;
+}
+
+FrameResult RenderAsFiled(Scene& scene, const FrameRequest& request,
+                          const ProgressReport& progress, FrameStorage& storage) {
+  const Scene start = scene;
+  FrameResult frame = RenderFrame(scene, request, progress, &storage);
+  for (int again = 0; again < 2 && (request.stop == nullptr || !request.stop()) &&
+                      scene.settings.location.Limit != start.settings.location.Limit &&
+                      scene.settings.location.Limit != 0;
+       ++again) {
+    Scene next = start;
+    next.settings.location.Limit = scene.settings.location.Limit;
+    const int startLimit = next.settings.location.Limit;
+    storage.GiveBack(frame.picture);
+    frame = RenderFrame(next, request, progress, &storage);
+    scene = std::move(next);
+    if (scene.settings.location.Limit == startLimit) break;
+  }
+  return frame;
 }

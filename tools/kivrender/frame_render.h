@@ -3,6 +3,8 @@
 #include <functional>
 #include <vector>
 
+#include "colour/colourizer.h"
+#include "engine/pixel_buffers.h"
 #include "persist/bmp_file.h"
 #include "progress_bar.h"
 #include "render_options.h"
@@ -38,6 +40,33 @@ struct FrameResult {
 
 using ProgressReport = std::function<void(const ProgressSnapshot&)>;
 
+// Frame-sized storage kept from one frame to the next, as the saver keeps its
+// planes and picture while its window keeps its size. Fresh memory for a
+// 1920x1080 frame costs tens of milliseconds of page faults on one thread
+// before the first pass can start; storage that is large enough already is
+// only rewritten.
+struct FrameStorage {
+  PixelBuffers planes;
+  // A picture the caller has finished with; the next frame colours into it.
+  std::vector<std::uint32_t> spare;
+  FineScratch fineScratch;
+  void GiveBack(FramePicture& picture) {
+    if (picture.pixels.capacity() > spare.capacity()) spare = std::move(picture.pixels);
+    picture.pixels.clear();
+  }
+};
+
 // Renders the scene to completion and colours it (no picture when stopped). The scene's Limit is
-// the adapted limit afterwards.
-FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const ProgressReport& progress);
+// the adapted limit afterwards. With storage, the planes and the picture are
+// taken from it and the planes stay in it.
+FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const ProgressReport& progress,
+                        FrameStorage* storage = nullptr);
+
+// The picture of the scene drawn as its location file will draw it. The
+// first passes run at the limit the frame starts with, but the file records
+// the limit the frame adapted to; when the two differ, the frame is drawn
+// again from the adapted limit, so that the picture and its file agree. The
+// adaptation settles at once in practice; two tries at most. The scene holds
+// the filed settings afterwards.
+FrameResult RenderAsFiled(Scene& scene, const FrameRequest& request,
+                          const ProgressReport& progress, FrameStorage& storage);

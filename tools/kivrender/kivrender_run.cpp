@@ -147,20 +147,27 @@ struct BenchRun {
   const char* kernelMode = "";
 };
 
+// The first run allocates the frame's storage; the runs after it reuse it,
+// as the saver does from one frame to the next. The first run's time is
+// reported on its own.
 BenchRun BenchOne(const Scene& start, const FrameRequest& request, int runs) {
   std::vector<double> times;
   std::vector<double> cpu;
   std::vector<double> first;
+  FrameStorage storage;
   Scene scene = start;
   for (int i = 0; i < runs; ++i) {
     scene = start;
     const double c0 = ProcessCpuMilliseconds();
     const auto t0 = std::chrono::steady_clock::now();
-    first.push_back(RenderFrame(scene, request, {}).firstPictureMs);
+    FrameResult frame = RenderFrame(scene, request, {}, &storage);
     const auto t1 = std::chrono::steady_clock::now();
+    first.push_back(frame.firstPictureMs);
     times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     cpu.push_back(ProcessCpuMilliseconds() - c0);
+    storage.GiveBack(frame.picture);
   }
+  const double coldMs = times.front();
   // The kernel's own rate, at the limit the frame adapted to.
   const KernelRate kernel = MeasureKernelRate(scene, request);
   const std::int64_t pixels = static_cast<std::int64_t>(request.size.width) * request.size.height;
@@ -168,6 +175,7 @@ BenchRun BenchOne(const Scene& start, const FrameRequest& request, int runs) {
   run.figures = ComputeBenchFigures(std::move(times), pixels, 0, PeakMemoryMegabytes());
   run.figures.medianCpuMs = MedianOf(std::move(cpu));
   run.figures.medianFirstPictureMs = MedianOf(std::move(first));
+  run.figures.coldMs = coldMs;
   run.figures.kernelMs = kernel.milliseconds;
   if (kernel.milliseconds > 0.0) {
     run.figures.gigaIterationsPerSecond =
@@ -273,24 +281,8 @@ int RunKivrender(std::span<const std::string_view> args, std::ostream& out, std:
   FrameRequest request = RequestFor(o);
   request.stop = Interrupted;
   const auto show = [&progress](const ProgressSnapshot& s) { progress.Show(s); };
-  const Scene start = setup.scene;
-  FrameResult frame = RenderFrame(setup.scene, request, show);
-  // The picture depends on the limit the frame starts with (the first passes
-  // run at it before it adapts), but the location file records the limit it
-  // adapted to. When the two differ, the frame is drawn again from the
-  // adapted limit, as drawing the file will, so the picture and its file
-  // agree. The adaptation settles at once in practice; two tries at most.
-  for (int again = 0; again < 2 && !Interrupted() &&
-                      setup.scene.settings.location.Limit != start.settings.location.Limit &&
-                      setup.scene.settings.location.Limit != 0;
-       ++again) {
-    Scene next = start;
-    next.settings.location.Limit = setup.scene.settings.location.Limit;
-    const int startLimit = next.settings.location.Limit;
-    frame = RenderFrame(next, request, show);
-    setup.scene = std::move(next);
-    if (setup.scene.settings.location.Limit == startLimit) break;
-  }
+  FrameStorage storage;
+  const FrameResult frame = RenderAsFiled(setup.scene, request, show, storage);
   progress.Finish();
   if (Interrupted()) return Fail(err, ExitCode::kInterrupted, "interrupted; nothing written");
   if (frame.picture.pixels.empty()) {

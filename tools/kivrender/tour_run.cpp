@@ -24,27 +24,6 @@ int Fail(std::ostream& err, ExitCode code, const std::string& message) {
   return ToInt(code);
 }
 
-// The picture of the scene as it stands, drawn as its location file will
-// draw it: from the rounded values, and again from the adapted Limit when
-// the frame adapted it (as a single render does).
-FrameResult RenderAsFiled(Scene& scene, const FrameRequest& request) {
-  RoundThroughLocationText(scene);
-  const Scene start = scene;
-  FrameResult frame = RenderFrame(scene, request, {});
-  for (int again = 0; again < 2 && !Interrupted() &&
-                      scene.settings.location.Limit != start.settings.location.Limit &&
-                      scene.settings.location.Limit != 0;
-       ++again) {
-    Scene next = start;
-    next.settings.location.Limit = scene.settings.location.Limit;
-    const int startLimit = next.settings.location.Limit;
-    frame = RenderFrame(next, request, {});
-    scene = std::move(next);
-    if (scene.settings.location.Limit == startLimit) break;
-  }
-  return frame;
-}
-
 bool WritePair(const FramePicture& picture, const Scene& scene, ImageEncoder& encoder,
                const std::filesystem::path& imagePath) {
   const StagedFile staged[] = {StageFile(imagePath), StageFile(LocationPathBeside(imagePath))};
@@ -99,10 +78,12 @@ int RunTour(const RenderOptions& o, int pictures, std::int32_t seed, std::ostrea
   request.scalar = o.scalar;
   request.stop = Interrupted;
 
+  FrameStorage storage;
   for (int n = 1; n <= pictures; ++n) {
     if (!host.RunToNextPicture()) break;
     Scene shown = scene;
-    const FrameResult frameResult = RenderAsFiled(shown, request);
+    RoundThroughLocationText(shown);
+    FrameResult frameResult = RenderAsFiled(shown, request, {}, storage);
     if (Interrupted()) break;
     if (frameResult.picture.pixels.empty()) {
       return Fail(err, ExitCode::kRenderFailed, "the renderer produced no picture");
@@ -117,6 +98,7 @@ int RunTour(const RenderOptions& o, int pictures, std::int32_t seed, std::ostrea
       return Fail(err, ExitCode::kOutputUnwritable, "cannot write '" + Utf8Of(imagePath) + "'");
     }
     out << PictureLine(name, host.LastStep(), shown.settings.location) << std::flush;
+    storage.GiveBack(frameResult.picture);
   }
   if (Interrupted())
     return Fail(err, ExitCode::kInterrupted, "interrupted; the pictures written so far stay");
