@@ -13,6 +13,7 @@
 #include "engine/maths_arrays.h"
 #include "engine/point_evaluation.h"
 #include "engine/surface_shading.h"
+#include "maths/lane_maths.h"
 
 namespace {
 
@@ -174,37 +175,44 @@ EscapedPoint PointOf(const EscapedBatch& batch, const BatchPlace& where, int i,
   return point;
 }
 
-// The shades of a flat surface (ShadeIsFlat): with the texture's height 0
+// The shades of a flat surface (ShadeIsFlat). With the texture's height 0
 // the tone curve 0^e is 0 for every finite e, which a finite count + frac
-// gives; only the contrast factor (NaN when 1 - depth is negative and the
-// contrast power fractional) varies. Points with a non-finite count + frac
-// take the full path.
+// gives, so the shade is 1 - contrast x 0 pushed through FinishShade: the
+// same for every point whose contrast factor is finite. The factor is
+// (1 - depth)^ContrastPow scaled between ContrastLo and ContrastHi; for a
+// base within 0..1 and a power of 0 or more the curve lies within 0..1 and,
+// with finite bounds, the factor is finite. Only the other points (a count +
+// frac below 0 or above the limit, a negative power, NaN or infinite values)
+// need the power itself. Points with a non-finite count + frac take the full
+// path.
 void FlatShades(const EscapeEvaluator& evaluator, const EscapedBatch& batch,
                 const BatchPlace& where, double* frac, float* shades) {
-  Scratch& s = ThreadScratch();
-  const int m = batch.escaped;
-  const std::size_t size = static_cast<std::size_t>(m);
-  const TextureSettings& settings = evaluator.shading->context.settings;
-  float* bases = Room(s.toneBases, size);
-  float* exponents = Room(s.toneExponents, size);
-  float* curves = Room(s.toneCurves, size);
-  for (int k = 0; k < m; ++k) {
-    const int i = batch.index[k];
-    bases[k] = 1.0f - ShadeDepth(ShadeMu(batch.counts[i], frac[i]), batch.maxIt);
-    exponents[k] = settings.ContrastPow;
-  }
-  maths_arrays::PowOfFloats(bases, exponents, curves, m);
+  const ShadeContext& context = evaluator.shading->context;
+  const TextureSettings& settings = context.settings;
   ShadeTone tone = FlatShadeTone(settings);
-  for (int k = 0; k < m; ++k) {
+  // The bounds of a curve within 0..1, far from the float limits.
+  const bool boundedFactor = std::fabs(settings.ContrastLo) < 1e30f &&
+                             std::fabs(settings.ContrastHi) < 1e30f &&
+                             settings.ContrastPow >= 0.0f;
+  tone.contrast = 0.0f;
+  float unused = 0.0f;
+  const float finiteShade = FinishShade(context, tone, 0.0f, unused);
+  for (int k = 0; k < batch.escaped; ++k) {
     const int i = batch.index[k];
-    if (!std::isfinite(ShadeMu(batch.counts[i], frac[i]))) {
+    const float mu = ShadeMu(batch.counts[i], frac[i]);
+    if (!std::isfinite(mu)) {
       shades[i] =
           ShadeEscapedPoint(evaluator, PointOf(batch, where, i, frac), nullptr, nullptr, frac[i]);
       continue;
     }
-    tone.contrast = ShadeContrast(settings, curves[k]);
+    const float base = 1.0f - ShadeDepth(mu, batch.maxIt);
+    if (boundedFactor && base >= 0.0f && base <= 1.0f) {
+      shades[i] = finiteShade;
+      continue;
+    }
+    tone.contrast = ShadeContrast(settings, maths::Pow(base, settings.ContrastPow));
     float unchanged = static_cast<float>(frac[i]);
-    shades[i] = FinishShade(evaluator.shading->context, tone, 0.0f, unchanged);
+    shades[i] = FinishShade(context, tone, 0.0f, unchanged);
   }
 }
 

@@ -303,11 +303,19 @@ TEST(EvaluatePointBatch, EverySurfaceSettingMatchesEvaluatePoint) {
     int shape;
     float shadow;
     bool solids;
+    // The contrast factor's power and bounds: a flat surface's shade
+    // depends on them only where the factor is not finite.
+    float contrastPow = 3.0f;
+    float contrastLo = 1.0f;
+    float contrastHi = 0.85f;
   };
   const Case cases[] = {
       {"flat, even shadow", false, false, 3, 0.5f, false},
       {"flat, shadow 0.1", false, false, 3, 0.1f, false},
       {"flat, shadow 0.73", false, false, 9, 0.73f, false},
+      {"flat, negative contrast power", false, false, 3, 0.5f, false, -2.5f},
+      {"flat, contrast bounds at the float limits", false, false, 3, 0.4f, false, 0.5f, -3e38f,
+       3e38f},
       {"light tone without light", false, false, kShapeLightTone, 0.3f, false},
       {"dots by angle, no light", true, false, kShapeDots, 0.5f, false},
       {"dots by angle, solids", true, true, kShapeDots, 0.5f, true},
@@ -326,6 +334,9 @@ TEST(EvaluatePointBatch, EverySurfaceSettingMatchesEvaluatePoint) {
     settings.Shape = c.shape;
     settings.Shadow = c.shadow;
     settings.Solids = c.solids;
+    settings.ContrastPow = c.contrastPow;
+    settings.ContrastLo = c.contrastLo;
+    settings.ContrastHi = c.contrastHi;
     auto bind = [&settings](SurfaceShading& shading, EscapeEvaluator& ev) {
       UpdateShadeContext(shading.context, settings, 0.2, 0);
       shading.statistics.SetLightNormaliser(0.05);
