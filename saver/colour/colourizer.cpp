@@ -751,6 +751,17 @@ void ColourFineRowsInStrips(DisplayState& display, ImageBitmap& image, JobRunner
   runner.RunJobs(&FineStripDither, &f, strips - 1);
 }
 
+void ColourPictureForSaving(DisplayState& display) {
+  if (display.colourPool == nullptr || display.stripCount < 2) {
+    ColourRows(display, display.frameImage, ColourRequest{}, -1, -1, true);
+    return;
+  }
+  // Freed again at once: saving is rare, and a frame's 16-bit values are
+  // several megabytes.
+  FineScratch scratch;
+  ColourFineRowsInStrips(display, display.frameImage, *display.colourPool, scratch);
+}
+
 void ColourFrame(DisplayState& display, ImageBitmap& image, const ColourRequest& request,
                  bool noOverlay) {
   ColourRequest req = request;

@@ -55,6 +55,12 @@ struct FineScratch {
 void ColourFineRowsInStrips(DisplayState& display, ImageBitmap& image, JobRunner& runner,
                             FineScratch& scratch);
 
+// All rows of the frame picture on the fine path, without the screen text,
+// as a picture to be saved is coloured: in strips on the colouring pool when
+// there is one, with the pixels of one pass over all rows either way. The
+// caller holds the picture's lock.
+void ColourPictureForSaving(DisplayState& display);
+
 // freeze: copy the picture on show into cachedImage as the source of
 // previews. Otherwise, given a source, copy it and start a dissolve from it.
 void CacheImage(DisplayState& display, bool freeze, const ImageBitmap* source);

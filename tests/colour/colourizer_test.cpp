@@ -516,6 +516,14 @@ TEST(Colourizer, FineStripsMatchOneCallOverAllRows) {
     ColourFineRowsInStrips(strips->display, strips->display.frameImage, runner, scratch);
     ColourRows(one->display, one->display.frameImage, ColourRequest{}, -1, -1, true);
     EXPECT_EQ(strips->display.frameImage.pixels, one->display.frameImage.pixels);
+    // A picture being saved is coloured so on the colouring pool.
+    const auto saved = scene();
+    saved->display.colourPool = &runner;
+    saved->display.stripCount = c.threads;
+    ColourPictureForSaving(saved->display);
+    const auto reference = scene();
+    ColourRows(reference->display, reference->display.frameImage, ColourRequest{}, -1, -1, true);
+    EXPECT_EQ(saved->display.frameImage.pixels, reference->display.frameImage.pixels);
   }
 }
 

@@ -812,7 +812,7 @@ void XSaver::Snapshot() {
   SyncDisplay();
   {
     std::lock_guard<std::mutex> hold(display.frameImage.lock);
-    ColourRows(display, display.frameImage, ColourRequest{}, -1, -1, true);
+    ColourPictureForSaving(display);
   }
   display.colouringSuspended = true;
 

@@ -517,7 +517,7 @@ void SaverShell::Screenshot() {
   SyncDisplay();
   {
     std::lock_guard<std::mutex> hold(display.frameImage.lock);
-    ColourRows(display, display.frameImage, ColourRequest{}, -1, -1, true);
+    ColourPictureForSaving(display);
   }
   display.colouringSuspended = true;
   saving = true;
