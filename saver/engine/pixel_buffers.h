@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,13 @@ struct PixelBuffers {
   // Allocates the planes with the spare cells the walk may touch past the
   // last row, and marks every cell not computed.
   void Resize(int w, int h);
+  // Marks cells begin..end-1 of every plane not computed again (spare cells
+  // included; a plane shorter than end is reset to its end). With the size
+  // unchanged, disjoint spans may be reset on different threads, which also
+  // shares out the writing of a frame's tens of megabytes.
+  void ResetCells(std::size_t begin, std::size_t end);
+  // Cells the longest plane holds: ResetCells(0, CellsHeld()) resets all.
+  std::size_t CellsHeld() const { return iteration.size(); }
   bool Empty() const { return width <= 0 || height <= 0; }
   std::size_t Index(int x, int y) const {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +

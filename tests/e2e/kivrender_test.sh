@@ -99,5 +99,11 @@ for n in 0001 0002 0003 0004; do
   check "tour again: same $n.png" cmp -s "tour-a/$n.png" "tour-b/$n.png"
   check "tour again: same $n.kiv" cmp -s "tour-a/$n.kiv" "tour-b/$n.kiv"
 done
+# The tour draws each picture into the planes and picture of the one
+# before; drawing a picture's location file on its own gives the same picture.
+for n in 0002 0004; do
+  kr --kiv "tour-a/$n.kiv" --size 160x120 --threads 1 --quiet --out "alone-$n.png" 2>err.txt
+  check "tour: $n.kiv drawn alone gives $n.png" cmp -s "tour-a/$n.png" "alone-$n.png"
+done
 
 summary

@@ -87,6 +87,28 @@ void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads,
   out.pixels = std::move(display.frameImage.pixels);
 }
 
+// Planes of the frame's size from the last frame are marked not computed
+// again in spans on every thread; others are allocated afresh.
+void PreparePlanes(PixelBuffers& planes, PictureSize size, int threads) {
+  if (planes.width != size.width || planes.height != size.height) {
+    planes.Resize(size.width, size.height);
+    return;
+  }
+  struct Spans {
+    PixelBuffers* planes;
+    int jobs;
+  } spans{&planes, threads};
+  ThreadJobRunner runner(threads);
+  runner.RunJobs(
+      [](void* context, int job) {
+        const Spans& s = *static_cast<const Spans*>(context);
+        const std::size_t held = s.planes->CellsHeld();
+        const auto at = [&s, held](int k) { return held * static_cast<std::size_t>(k) / s.jobs; };
+        s.planes->ResetCells(at(job), at(job + 1));
+      },
+      &spans, threads);
+}
+
 int ThreadsFor(const FrameRequest& request) {
   if (request.threads > 0) return std::min(request.threads, WorkerPool::kMaxWorkers);
   const unsigned hw = std::thread::hardware_concurrency();
@@ -112,7 +134,7 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
   FrameStorage ownStorage;
   FrameStorage& store = storage != nullptr ? *storage : ownStorage;
   PixelBuffers& planes = store.planes;
-  planes.Resize(request.size.width, request.size.height);
+  PreparePlanes(planes, request.size, threads);
   bool stopped = false;
   {
     Settings& s = scene.settings;
