@@ -173,7 +173,6 @@ struct Carry {
   std::uint32_t r = 0, g = 0, b = 0;
 };
 
-
 inline std::uint32_t Dither(std::uint32_t value, std::uint32_t& carry) {
   value += carry;
   carry = value & 255;
@@ -187,9 +186,8 @@ inline std::uint32_t Lerp16(std::uint32_t thisC, std::uint32_t nextC, std::uint3
 }
 
 // The 16-bit value of one pixel on the fine path, before dithering. Channels
-// named by the
-// palette's layout; the table here is in bitmap layout, so "r" holds blue and
-// "b" red. Each channel is handled alike.
+// are named by the palette's layout; the table here is in bitmap layout, so
+// "r" holds blue and "b" red. Each channel is handled alike.
 template <unsigned kFlags>
 [[gnu::always_inline]] inline Shade16 FinePixel(const RowInput& in, int x, const Shade16& bg) {
   const std::uint32_t cell = in.it[x];
@@ -238,7 +236,7 @@ inline Shade16 RowBackground16(const FramePlan& p, int y) {
 // Dithers one pixel down to 8 bits a channel and stores it.
 template <unsigned kFlags>
 [[gnu::always_inline]] inline void StoreFine(const Shade16& px, Carry& carry, std::uint32_t* dst,
-                      const std::uint32_t* oldRow, int alpha, int x) {
+                                             const std::uint32_t* oldRow, int alpha, int x) {
   const std::uint32_t lo = Dither(px.r, carry.r);
   const std::uint32_t mid = Dither(px.g, carry.g);
   const std::uint32_t hi = Dither(px.b, carry.b);
@@ -528,10 +526,9 @@ bool PrepareFrame(DisplayState& d, ImageBitmap& image, const ColourRequest& requ
       d.dissolveOn = false;
     } else if (d.cachedImage.width == image.width && d.cachedImage.height == image.height) {
       plan.dissolve = true;
-      plan.alpha =
-          d.slideshowState == 0
-              ? d.dissolveAlpha
-              : static_cast<int>(SlowDissolveWeight(d.dissolveAlpha) * 0.0625);
+      plan.alpha = d.slideshowState == 0
+                       ? d.dissolveAlpha
+                       : static_cast<int>(SlowDissolveWeight(d.dissolveAlpha) * 0.0625);
       plan.old = &d.cachedImage;
     }
   }
@@ -642,7 +639,7 @@ struct FineStrips {
   const FramePlan* plan;
   ImageBitmap* image;
   int strips;
-  FineValue* values;  // the rows of strips 1 and on, one after another
+  FineValue* values;           // the rows of strips 1 and on, one after another
   std::vector<Carry> carries;  // strip 0's error out, the others' sums, then errors in
 };
 
@@ -693,8 +690,12 @@ void FineStripDither(void* context, int job) {
 void ColourFineRowsInStrips(DisplayState& display, ImageBitmap& image, JobRunner& runner,
                             FineScratch& scratch) {
   const PixelBuffers* planes = display.planes;
+  // What one call needs before it measures anything; without it, one call
+  // draws nothing and leaves the range alone.
   const bool ready = planes != nullptr && !planes->Empty() && !planes->iteration.empty() &&
-                     image.width == planes->width && image.height == planes->height;
+                     image.width == planes->width && image.height == planes->height &&
+                     display.palette != nullptr && display.colour != nullptr &&
+                     display.render != nullptr && display.texture != nullptr;
   const int strips = ready ? std::clamp(runner.ThreadCount(), 1, planes->height) : 1;
   if (strips < 2 || display.fineColouring <= 0) {
     ColourRows(display, image, ColourRequest{}, -1, -1, true);
@@ -728,8 +729,9 @@ void ColourFineRowsInStrips(DisplayState& display, ImageBitmap& image, JobRunner
     ColourPlanRows(plan, image, first, end);
     return;
   }
-  const std::size_t kept = static_cast<std::size_t>(plan.height - StripStart(1, strips, plan.height)) *
-                           static_cast<std::size_t>(plan.width);
+  const std::size_t kept =
+      static_cast<std::size_t>(plan.height - StripStart(1, strips, plan.height)) *
+      static_cast<std::size_t>(plan.width);
   if (scratch.size < kept) {
     // Left unwritten here: the strips touch their own pages first, in parallel.
     scratch.values.reset();

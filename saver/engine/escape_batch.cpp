@@ -192,8 +192,7 @@ void FlatShades(const EscapeEvaluator& evaluator, const EscapedBatch& batch,
   ShadeTone tone = FlatShadeTone(settings);
   // The bounds of a curve within 0..1, far from the float limits.
   const bool boundedFactor = std::fabs(settings.ContrastLo) < 1e30f &&
-                             std::fabs(settings.ContrastHi) < 1e30f &&
-                             settings.ContrastPow >= 0.0f;
+                             std::fabs(settings.ContrastHi) < 1e30f && settings.ContrastPow >= 0.0f;
   tone.contrast = 0.0f;
   float unused = 0.0f;
   const float finiteShade = FinishShade(context, tone, 0.0f, unused);

@@ -15,8 +15,9 @@ constexpr std::uint8_t kFreshCoverage = 255;
 template <class T>
 void FillSpan(std::vector<T>& plane, std::size_t begin, std::size_t end, T value) {
   end = std::min(end, plane.size());
-  if (begin < end) std::fill(plane.begin() + static_cast<std::ptrdiff_t>(begin),
-                             plane.begin() + static_cast<std::ptrdiff_t>(end), value);
+  if (begin >= end) return;
+  std::fill(plane.begin() + static_cast<std::ptrdiff_t>(begin),
+            plane.begin() + static_cast<std::ptrdiff_t>(end), value);
 }
 
 }  // namespace

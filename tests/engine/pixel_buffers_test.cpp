@@ -14,7 +14,8 @@ TEST(PixelBuffers, ResetSpansGiveAFreshFrame) {
   fresh.Resize(7, 5);
   PixelBuffers used;
   used.Resize(7, 5);
-  for (std::size_t i = 0; i < used.iteration.size(); ++i) used.iteration[i] = PackCell(12, kStateExact);
+  for (std::size_t i = 0; i < used.iteration.size(); ++i)
+    used.iteration[i] = PackCell(12, kStateExact);
   for (float& v : used.smoothing) v = 0.5f;
   for (float& v : used.shading) v = 3.25f;
   for (std::uint8_t& v : used.coverage) v = 7;

@@ -140,8 +140,7 @@ TEST(BenchFigures, MedianMinimumAndRates) {
   EXPECT_NE(table.find("cold ms"), std::string::npos);
   // The ratio row: slow over fast for times, fast over slow for rates.
   const std::string ratio = table.substr(table.find("ratio"));
-  EXPECT_NE(ratio.find("      1.25       1.00       1.33       4.00      10.00"),
-            std::string::npos)
+  EXPECT_NE(ratio.find("      1.25       1.00       1.33       4.00      10.00"), std::string::npos)
       << table;
 }
 

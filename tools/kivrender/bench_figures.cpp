@@ -30,7 +30,8 @@ namespace {
 
 std::string Row(const std::string& label, const BenchFigures& f) {
   char line[240];
-  std::snprintf(line, sizeof line, "%-22s %10.1f %10.1f %10.1f %10.1f %10.1f %10.2f %10.3f %10.1f %10.1f\n",
+  std::snprintf(line, sizeof line,
+                "%-22s %10.1f %10.1f %10.1f %10.1f %10.1f %10.2f %10.3f %10.1f %10.1f\n",
                 label.c_str(), f.medianMs, f.minMs, f.coldMs, f.medianFirstPictureMs, f.kernelMs,
                 f.megapixelsPerSecond, f.gigaIterationsPerSecond, f.peakMegabytes, f.medianCpuMs);
   return line;
@@ -45,13 +46,14 @@ std::string FormatBenchTable(const std::string& firstLabel, const BenchFigures& 
   std::string table;
   char line[240];
   std::snprintf(line, sizeof line, "%-22s %10s %10s %10s %10s %10s %10s %10s %10s %10s\n", "",
-                "median ms", "min ms", "cold ms", "first ms", "kernel ms", "Mpixel/s", "Giter/s", "peak MB",
-                "cpu ms");
+                "median ms", "min ms", "cold ms", "first ms", "kernel ms", "Mpixel/s", "Giter/s",
+                "peak MB", "cpu ms");
   table += line;
   table += Row(firstLabel, first);
   table += Row(secondLabel, second);
-  std::snprintf(line, sizeof line, "%-22s %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f %10s %10.2f\n",
-                "ratio", Ratio(second.medianMs, first.medianMs), Ratio(second.minMs, first.minMs),
+  std::snprintf(line, sizeof line,
+                "%-22s %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f %10s %10.2f\n", "ratio",
+                Ratio(second.medianMs, first.medianMs), Ratio(second.minMs, first.minMs),
                 Ratio(second.coldMs, first.coldMs),
                 Ratio(second.medianFirstPictureMs, first.medianFirstPictureMs),
                 Ratio(second.kernelMs, first.kernelMs),

@@ -13,7 +13,7 @@ struct BenchFigures {
   double megapixelsPerSecond = 0.0;      // picture pixels / median time
   double gigaIterationsPerSecond = 0.0;  // kernel iterations of one frame / median time
   double peakMegabytes = 0.0;
-  double medianCpuMs = 0.0;  // processor time of the whole process per frame, all threads
+  double medianCpuMs = 0.0;           // processor time of the whole process per frame, all threads
   double medianFirstPictureMs = 0.0;  // to the first coarse picture
   // The bare escape loop over every pixel of the frame at the limit it
   // adapted to, on the same threads: what the frame would cost if nothing

@@ -35,11 +35,11 @@ class ToolRenderHost final : public RenderHost {
   double firstPictureMs_ = -1.0;
 };
 
-// Colours with the fine 16-bit path in one pass over all rows, as the saver
-// colours the picture it saves: the range is measured over the finished
-// planes and the dithering error runs on from row to row.
-void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads,
-                     FrameStorage& storage, FramePicture& out) {
+// Colours with the fine 16-bit path as the saver colours a picture it saves:
+// the range is measured over the finished planes and the dithering error
+// runs on from row to row, as in one pass over all rows.
+void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, FrameStorage& storage,
+                     FramePicture& out) {
   const Settings& s = scene.settings;
   const ColourSettings colour = ColourSettingsOf(s);
   DisplayState display;
@@ -169,8 +169,8 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
   return result;
 }
 
-FrameResult RenderAsFiled(Scene& scene, const FrameRequest& request,
-                          const ProgressReport& progress, FrameStorage& storage) {
+FrameResult RenderAsFiled(Scene& scene, const FrameRequest& request, const ProgressReport& progress,
+                          FrameStorage& storage) {
   const Scene start = scene;
   FrameResult frame = RenderFrame(scene, request, progress, &storage);
   for (int again = 0; again < 2 && (request.stop == nullptr || !request.stop()) &&

@@ -68,5 +68,5 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
 // again from the adapted limit, so that the picture and its file agree. The
 // adaptation settles at once in practice; two tries at most. The scene holds
 // the filed settings afterwards.
-FrameResult RenderAsFiled(Scene& scene, const FrameRequest& request,
-                          const ProgressReport& progress, FrameStorage& storage);
+FrameResult RenderAsFiled(Scene& scene, const FrameRequest& request, const ProgressReport& progress,
+                          FrameStorage& storage);
