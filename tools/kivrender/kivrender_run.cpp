@@ -167,7 +167,6 @@ BenchRun BenchOne(const Scene& start, const FrameRequest& request, int runs) {
     cpu.push_back(ProcessCpuMilliseconds() - c0);
     storage.GiveBack(frame.picture);
   }
-  const double coldMs = times.front();
   // The kernel's own rate, at the limit the frame adapted to.
   const KernelRate kernel = MeasureKernelRate(scene, request);
   const std::int64_t pixels = static_cast<std::int64_t>(request.size.width) * request.size.height;
@@ -175,7 +174,6 @@ BenchRun BenchOne(const Scene& start, const FrameRequest& request, int runs) {
   run.figures = ComputeBenchFigures(std::move(times), pixels, 0, PeakMemoryMegabytes());
   run.figures.medianCpuMs = MedianOf(std::move(cpu));
   run.figures.medianFirstPictureMs = MedianOf(std::move(first));
-  run.figures.coldMs = coldMs;
   run.figures.kernelMs = kernel.milliseconds;
   if (kernel.milliseconds > 0.0) {
     run.figures.gigaIterationsPerSecond =
