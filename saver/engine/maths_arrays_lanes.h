@@ -37,22 +37,52 @@ void StoreDoubles(double* p, int count, D d) {
   for (int k = 0; k < count; ++k) p[k] = lanes[k];
 }
 
+// The float vector of D's lane count (plain float for one lane).
+template <class D>
+struct FloatLanes {
+  typedef float F __attribute__((vector_size(sizeof(D) / 2)));
+};
+template <>
+struct FloatLanes<double> {
+  using F = float;
+};
+
 // Floats widen exactly; the result narrows with one rounding to nearest, as
-// static_cast<float> does.
+// static_cast<float> does. A whole vector converts in one instruction, so no
+// lane goes through memory on its own.
 template <class D>
 D LoadFloats(const float* p, int count, float filler) {
-  double lanes[LaneCount<D>()];
-  for (int k = 0; k < LaneCount<D>(); ++k) lanes[k] = static_cast<double>(k < count ? p[k] : filler);
-  D d;
-  __builtin_memcpy(&d, lanes, sizeof d);
-  return d;
+  if constexpr (LaneCount<D>() == 1) {
+    return static_cast<double>(count == 1 ? p[0] : filler);
+  } else {
+    using F = typename FloatLanes<D>::F;
+    F f;
+    if (count == LaneCount<D>()) {
+      __builtin_memcpy(&f, p, sizeof f);
+    } else {
+      float lanes[LaneCount<D>()];
+      for (int k = 0; k < LaneCount<D>(); ++k) lanes[k] = k < count ? p[k] : filler;
+      __builtin_memcpy(&f, lanes, sizeof f);
+    }
+    return __builtin_convertvector(f, D);
+  }
 }
 
 template <class D>
 void StoreFloats(float* p, int count, D d) {
-  double lanes[LaneCount<D>()];
-  __builtin_memcpy(lanes, &d, sizeof d);
-  for (int k = 0; k < count; ++k) p[k] = static_cast<float>(lanes[k]);
+  if constexpr (LaneCount<D>() == 1) {
+    if (count == 1) p[0] = static_cast<float>(d);
+  } else {
+    using F = typename FloatLanes<D>::F;
+    const F f = __builtin_convertvector(d, F);
+    if (count == LaneCount<D>()) {
+      __builtin_memcpy(p, &f, sizeof f);
+      return;
+    }
+    float lanes[LaneCount<D>()];
+    __builtin_memcpy(lanes, &f, sizeof f);
+    for (int k = 0; k < count; ++k) p[k] = lanes[k];
+  }
 }
 
 template <class M, class D>
