@@ -5,7 +5,9 @@
 #include <limits>
 #include <vector>
 
+#include "engine/batch_tone.h"
 #include "engine/escape_lanes.h"
+#include "engine/escape_maps.h"
 #include "engine/fractal_location.h"
 #include "engine/escaped_shade.h"
 #include "engine/interior_shortcut.h"
@@ -13,6 +15,7 @@
 #include "engine/maths_arrays.h"
 #include "engine/point_evaluation.h"
 #include "engine/surface_shading.h"
+#include "engine/texture_shape.h"
 #include "maths/lane_maths.h"
 
 namespace {
@@ -26,9 +29,8 @@ struct Scratch {
   std::vector<int> ncounts;
   std::vector<double> px, py, pzre, pzim;  // points left after the interior shortcut
   std::vector<int> where, pcounts;
-  std::vector<ShadeLogs> shadeLogs;
-  std::vector<ShadeTone> tones;
-  std::vector<float> toneBases, toneExponents, toneCurves;
+  std::vector<float> pointFracs, textureT, textureSolid;
+  std::vector<float> toneT, toneE, toneContrast, toneLight, toneSolid, toneCurves, packedShades;
 };
 
 // The smoothing fractions of a batch: EscapeFraction's steps, with its two
@@ -41,9 +43,7 @@ void EscapeFractions(const int* counts, const double* zre, const double* zim, in
   }
   maths_arrays::Log(fracs, fracs, n);
   maths_arrays::Log(fracs, fracs, n);
-  for (int i = 0; i < n; ++i) {
-    fracs[i] = counts[i] < maxIt ? EscapeFractionFromLogLog(fracs[i], logs) : 0.0;
-  }
+  EscapeFractionsFromLogLogs(counts, n, maxIt, logs, fracs);
 }
 
 Scratch& ThreadScratch() {
@@ -142,11 +142,18 @@ void IterateInto(const EscapeEvaluator& ev, const double* xs, const double* ys, 
     RunLoop(job);
   }
 
-  // The extra iteration of escaped orbits, then their logarithms.
-  for (int i = 0; i < n; ++i) {
-    if (counts[i] >= maxIt) continue;
-    ApplyEscapeMap(mapCode, zre[i], zim[i], julia ? ev.juliaRe : xs[i], julia ? ev.juliaIm : ys[i]);
-  }
+  // The extra iteration of escaped orbits (ApplyEscapeMap, with the map
+  // chosen once for the batch), then their logarithms.
+  escape_maps::DispatchMap(mapCode, [&](auto map) {
+    constexpr int kCode = decltype(map)::value;
+    for (int i = 0; i < n; ++i) {
+      if (counts[i] >= maxIt) continue;
+      const double xx = zre[i] * zre[i];
+      const double yy = zim[i] * zim[i];
+      escape_maps::Apply<kCode>(zre[i], zim[i], xx, yy, julia ? ev.juliaRe : xs[i],
+                                julia ? ev.juliaIm : ys[i]);
+    }
+  });
   if (fracs != nullptr) EscapeFractions(counts, zre, zim, n, maxIt, logs, fracs);
 }
 
@@ -215,9 +222,29 @@ void FlatShades(const EscapeEvaluator& evaluator, const EscapedBatch& batch,
   }
 }
 
+// The shades of a batch's points one by one, as the single-point path takes
+// them (the circle trap's light).
+void ShadeEachPoint(const EscapeEvaluator& evaluator, const EscapedBatch& batch,
+                    const BatchPlace& where, double* frac, float* shades) {
+  Scratch& s = ThreadScratch();
+  const bool neighbours = batch.neighbourCounts != nullptr;
+  for (int k = 0; k < batch.escaped; ++k) {
+    const int i = batch.index[k];
+    const EscapedPoint point = PointOf(batch, where, i, frac);
+    if (neighbours) {
+      const EscapeSample col{s.ncounts[2 * k], s.nfrac[2 * k], s.nzre[2 * k], s.nzim[2 * k]};
+      const EscapeSample row{s.ncounts[2 * k + 1], s.nfrac[2 * k + 1], s.nzre[2 * k + 1],
+                             s.nzim[2 * k + 1]};
+      shades[i] = ShadeEscapedPoint(evaluator, point, &col, &row, frac[i]);
+    } else {
+      shades[i] = ShadeEscapedPoint(evaluator, point, nullptr, nullptr, frac[i]);
+    }
+  }
+}
+
 // The shades of a batch's points: the logarithms of all escaped points, then
-// each point up to its tone (in point order: the light statistics follow it),
-// then all tone curves at once, then each shade. Every step is the one
+// their tones, all tone curves at once and the shades, each step over the
+// whole batch at the kernel's width (batch_tone.h). Every step is the one
 // ShadeEscapedPoint takes, so the bits are the same.
 void ShadeBatch(const EscapeEvaluator& evaluator, const EscapedBatch& batch, int n,
                 const BatchPlace& where, double* frac, float* shades) {
@@ -225,36 +252,67 @@ void ShadeBatch(const EscapeEvaluator& evaluator, const EscapedBatch& batch, int
   const int m = batch.escaped;
   for (int i = 0; i < n; ++i) shades[i] = kInsideShade;
   const ShadeContext& context = evaluator.shading->context;
-  const std::size_t size = static_cast<std::size_t>(m);
   if (ShadeIsFlat(context.settings)) {
     FlatShades(evaluator, batch, where, frac, shades);
     return;
   }
-  ShadeLogs* logs = Room(s.shadeLogs, size);
-  ShadeTone* tones = Room(s.tones, size);
-  float* bases = Room(s.toneBases, size);
-  float* exponents = Room(s.toneExponents, size);
-  float* curves = Room(s.toneCurves, size);
-  BatchShadeLogs(evaluator, batch, logs);
-  const bool neighbours = batch.neighbourCounts != nullptr;
-  for (int k = 0; k < m; ++k) {
-    const int i = batch.index[k];
-    const EscapedPoint point = PointOf(batch, where, i, frac);
-    if (neighbours) {
-      const EscapeSample col{s.ncounts[2 * k], s.nfrac[2 * k], s.nzre[2 * k], s.nzim[2 * k]};
-      const EscapeSample row{s.ncounts[2 * k + 1], s.nfrac[2 * k + 1], s.nzre[2 * k + 1],
-                             s.nzim[2 * k + 1]};
-      tones[k] = EscapedPointTone(evaluator, point, &col, &row, logs[k]);
-    } else {
-      tones[k] = EscapedPointTone(evaluator, point, nullptr, nullptr, logs[k]);
-    }
-    bases[k] = tones[k].T;
-    exponents[k] = tones[k].e;
+  if (!TonesInLanes(context)) {
+    ShadeEachPoint(evaluator, batch, where, frac, shades);
+    return;
   }
-  maths_arrays::PowOfFloats(bases, exponents, curves, m);
+  if (m <= 0) return;
+  const std::size_t size = static_cast<std::size_t>(m);
+  const ShadeLogColumns logs = BatchShadeLogs(evaluator, batch);
+  double* px = Room(s.px, size);
+  double* py = Room(s.py, size);
+  float* fracs = Room(s.pointFracs, size);
   for (int k = 0; k < m; ++k) {
     const int i = batch.index[k];
-    shades[i] = FinishEscapedPoint(evaluator, tones[k], curves[k], frac[i]);
+    px[k] = where.xs[i];
+    py[k] = where.ys[i];
+    fracs[k] = static_cast<float>(frac[i]);
+  }
+  ToneColumns in;
+  in.x = px;
+  in.y = py;
+  in.colStep = where.colStep;
+  in.rowStep = where.rowStep;
+  in.angle = logs.angle;
+  in.height = logs.height;
+  in.columnHeight = logs.columnHeight;
+  in.rowHeight = logs.rowHeight;
+  in.depthLog = logs.depthLog;
+  in.contrastCurve = logs.contrastCurve;
+  in.dotAngle = logs.dotAngle;
+  in.dotBand = logs.dotBand;
+  if (!TextureInLanes(context)) {
+    float* textureT = Room(s.textureT, size);
+    float* textureSolid = Room(s.textureSolid, size);
+    for (int k = 0; k < m; ++k) {
+      const int i = batch.index[k];
+      const TextureSample t =
+          TextureShape(context, logs.angle[k], fracs[k], batch.zre[i], batch.zim[i]);
+      textureT[k] = t.T;
+      textureSolid[k] = t.solid;
+    }
+    in.textureT = textureT;
+    in.textureSolid = textureSolid;
+  }
+  ToneOutputs tones;
+  tones.T = Room(s.toneT, size);
+  tones.e = Room(s.toneE, size);
+  tones.contrast = Room(s.toneContrast, size);
+  tones.light = Room(s.toneLight, size);
+  tones.solid = Room(s.toneSolid, size);
+  BatchTones(context, evaluator.shading->statistics, in, m, tones);
+  float* curves = Room(s.toneCurves, size);
+  maths_arrays::PowOfFloats(tones.T, tones.e, curves, m);
+  float* packed = Room(s.packedShades, size);
+  BatchFinishShades(context, tones, curves, m, fracs, packed);
+  for (int k = 0; k < m; ++k) {
+    const int i = batch.index[k];
+    shades[i] = packed[k];
+    frac[i] = fracs[k];
   }
 }
 

@@ -74,6 +74,13 @@ double EscapeFractionFromLogLog(double logLogModulus, const DegreeLogs& logs) {
   return (kL400 - logLogModulus) / logs.lnDegree + 1.0 + 1.0 - logs.ln2OverLnDegree;
 }
 
+void EscapeFractionsFromLogLogs(const int* counts, int n, int maxIt, const DegreeLogs& logs,
+                                double* values) {
+  for (int i = 0; i < n; ++i) {
+    values[i] = counts[i] < maxIt ? EscapeFractionFromLogLog(values[i], logs) : 0.0;
+  }
+}
+
 int ContinueEscapeLoop(int code, double& x, double& y, double cx, double cy, int count, int maxIt) {
   return escape_maps::DispatchMap(
       code, [&](auto map) { return LoopFrom<decltype(map)::value>(x, y, cx, cy, count, maxIt); });

@@ -67,6 +67,10 @@ inline constexpr double kEscapeRadius = 20.0;
 // EscapeFraction's last step, from ln(ln|z|): batched callers take the two
 // logarithms over many points at once and finish here.
 double EscapeFractionFromLogLog(double logLogModulus, const DegreeLogs& logs);
+// The same over n points in place: values[i] holds ln(ln|z|) and becomes
+// the fraction, or 0 where counts[i] reached maxIt.
+void EscapeFractionsFromLogLogs(const int* counts, int n, int maxIt, const DegreeLogs& logs,
+                                double* values);
 
 // Iterates the map of `code` from z0 = (x, y) with c = (x, y) (Mandelbrot
 // form) or c = the evaluator's Julia constant (Julia form), until |z|^2 > 400

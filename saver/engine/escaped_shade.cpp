@@ -52,8 +52,7 @@ ShadeInput InputOf(const EscapedPoint& point, const EscapeSample* colHalf,
 }  // namespace
 
 float ShadeEscapedPoint(const EscapeEvaluator& evaluator, const EscapedPoint& point,
-                        const EscapeSample* colHalf, const EscapeSample* rowHalf, double& frac,
-                        const ShadeLogs* logs) {
+                        const EscapeSample* colHalf, const EscapeSample* rowHalf, double& frac) {
   SurfaceShading* shading = evaluator.shading;
   if (shading == nullptr) return kUnlitShade;
   const ShadeInput in = InputOf(point, colHalf, rowHalf);
@@ -61,26 +60,7 @@ float ShadeEscapedPoint(const EscapeEvaluator& evaluator, const EscapedPoint& po
   // The stored smoothing value is single precision; the texture adjusts that
   // value, so the result is exactly representable as a float again.
   float f = static_cast<float>(frac);
-  const float shade =
-      logs != nullptr
-          ? ShadeWithLogs(shading->context, shading->statistics, in.point, in.neighbours, *logs, f)
-          : Shade(shading->context, shading->statistics, in.point, in.neighbours, f);
-  frac = f;
-  return shade;
-}
-
-ShadeTone EscapedPointTone(const EscapeEvaluator& evaluator, const EscapedPoint& point,
-                           const EscapeSample* colHalf, const EscapeSample* rowHalf,
-                           const ShadeLogs& logs) {
-  SurfaceShading& shading = *evaluator.shading;
-  const ShadeInput in = InputOf(point, colHalf, rowHalf);
-  return ShadeToneOf(shading.context, shading.statistics, in.point, in.neighbours, logs);
-}
-
-float FinishEscapedPoint(const EscapeEvaluator& evaluator, const ShadeTone& tone,
-                         float toneCurve, double& frac) {
-  float f = static_cast<float>(frac);
-  const float shade = FinishShade(evaluator.shading->context, tone, toneCurve, f);
+  const float shade = Shade(shading->context, shading->statistics, in.point, in.neighbours, f);
   frac = f;
   return shade;
 }
@@ -90,7 +70,9 @@ namespace {
 // Per-thread working arrays; they only grow.
 struct LogScratch {
   std::vector<double> zx, zy, angles;
-  std::vector<float> mu, depth10, flat, contrast, power, logs, neighbourMu;
+  std::vector<float> mu, depth10, flat, power, logs, neighbourMu;
+  std::vector<float> angle, height, depthLog, contrastCurve, dotAngle, dotBand, columnHeight,
+      rowHeight;
 };
 
 LogScratch& ThreadLogScratch() {
@@ -106,10 +88,11 @@ T* Room(std::vector<T>& v, std::size_t n) {
 
 }  // namespace
 
-void BatchShadeLogs(const EscapeEvaluator& evaluator, const EscapedBatch& batch, ShadeLogs* out) {
+ShadeLogColumns BatchShadeLogs(const EscapeEvaluator& evaluator, const EscapedBatch& batch) {
+  ShadeLogColumns out;
   const SurfaceShading* shading = evaluator.shading;
   const int m = batch.escaped;
-  if (shading == nullptr || m <= 0) return;
+  if (shading == nullptr || m <= 0) return out;
   const ShadeContext& context = shading->context;
   LogScratch& s = ThreadLogScratch();
   const std::size_t size = static_cast<std::size_t>(m);
@@ -120,8 +103,10 @@ void BatchShadeLogs(const EscapeEvaluator& evaluator, const EscapedBatch& batch,
   float* depth10 = Room(s.depth10, size);
   float* flat = Room(s.flat, size);
   float* power = Room(s.power, size);
-  float* contrast = Room(s.contrast, size);
-  float* logs = Room(s.logs, size);
+  out.angle = Room(s.angle, size);
+  out.height = Room(s.height, size);
+  out.depthLog = Room(s.depthLog, size);
+  out.contrastCurve = Room(s.contrastCurve, size);
   // The same single-precision steps as ShadeLogsOf, then the transcendental
   // parts over the whole batch.
   for (int k = 0; k < m; ++k) {
@@ -135,34 +120,27 @@ void BatchShadeLogs(const EscapeEvaluator& evaluator, const EscapedBatch& batch,
     power[k] = context.settings.ContrastPow;
   }
   maths_arrays::Atan2(zy, zx, angles, m);
-  maths_arrays::PowOfFloats(flat, power, contrast, m);
-  maths_arrays::LogOfFloats(depth10, logs, m);
-  for (int k = 0; k < m; ++k) {
-    out[k].angle = ShadeAngle(angles[k]);
-    out[k].depthLog = logs[k];
-    out[k].contrastCurve = contrast[k];
-  }
-  maths_arrays::LogOfFloats(mu, logs, m);
-  for (int k = 0; k < m; ++k) out[k].height = -logs[k];
+  maths_arrays::PowOfFloats(flat, power, out.contrastCurve, m);
+  maths_arrays::LogOfFloats(depth10, out.depthLog, m);
+  for (int k = 0; k < m; ++k) out.angle[k] = ShadeAngle(angles[k]);
+  maths_arrays::LogOfFloats(mu, out.height, m);
+  for (int k = 0; k < m; ++k) out.height[k] = -out.height[k];
   if (context.settings.Texture && context.settings.Shape == kShapeDots) {
     // DotPowersOf over the batch.
-    float* base = Room(s.flat, size);
-    float* exponent = Room(s.power, size);
+    out.dotAngle = Room(s.dotAngle, size);
+    out.dotBand = Room(s.dotBand, size);
+    float* base = flat;
+    float* exponent = power;
     for (int k = 0; k < m; ++k) {
-      base[k] = std::fabs(out[k].angle);
+      base[k] = std::fabs(out.angle[k]);
       exponent[k] = 0.9f;
     }
-    maths_arrays::PowOfFloats(base, exponent, logs, m);
+    maths_arrays::PowOfFloats(base, exponent, out.dotAngle, m);
     for (int k = 0; k < m; ++k) {
-      out[k].dotPowers.angle = logs[k];
       base[k] = static_cast<float>(batch.fracs[batch.index[k]]);
       exponent[k] = 0.85f;
     }
-    maths_arrays::PowOfFloats(base, exponent, logs, m);
-    for (int k = 0; k < m; ++k) {
-      out[k].dotPowers.band = logs[k];
-      out[k].hasDotPowers = true;
-    }
+    maths_arrays::PowOfFloats(base, exponent, out.dotBand, m);
   }
   if (context.needsNeighbours && batch.neighbourCounts != nullptr) {
     const std::size_t pairs = 2 * size;
@@ -172,9 +150,12 @@ void BatchShadeLogs(const EscapeEvaluator& evaluator, const EscapedBatch& batch,
     }
     float* nlogs = Room(s.logs, pairs);
     maths_arrays::LogOfFloats(nmu, nlogs, 2 * m);
+    out.columnHeight = Room(s.columnHeight, size);
+    out.rowHeight = Room(s.rowHeight, size);
     for (int k = 0; k < m; ++k) {
-      out[k].columnHeight = -nlogs[2 * k];
-      out[k].rowHeight = -nlogs[2 * k + 1];
+      out.columnHeight[k] = -nlogs[2 * k];
+      out.rowHeight[k] = -nlogs[2 * k + 1];
     }
   }
+  return out;
 }

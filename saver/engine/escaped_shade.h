@@ -40,20 +40,8 @@ inline Complex2 RowNeighbour(double x, double y, Complex2 rowStep) {
 // 0..10000, fraction the tone. May change frac (texture settings). colHalf and
 // rowHalf are the neighbour results when ShadeNeedsNeighbours, else null.
 // Without texture and light this is 10000.999 with frac unchanged.
-// logs: the point's shade logarithms when the caller computed them in a batch
-// (BatchShadeLogs); null computes them here.
 float ShadeEscapedPoint(const EscapeEvaluator& evaluator, const EscapedPoint& point,
-                        const EscapeSample* colHalf, const EscapeSample* rowHalf, double& frac,
-                        const ShadeLogs* logs = nullptr);
-
-// ShadeEscapedPoint in two halves, for a batch that takes the tone curves
-// (maths::Pow(tone.T, tone.e)) of many points at once; only with shading
-// (evaluator.shading set). Together they give ShadeEscapedPoint's bits.
-ShadeTone EscapedPointTone(const EscapeEvaluator& evaluator, const EscapedPoint& point,
-                           const EscapeSample* colHalf, const EscapeSample* rowHalf,
-                           const ShadeLogs& logs);
-float FinishEscapedPoint(const EscapeEvaluator& evaluator, const ShadeTone& tone,
-                         float toneCurve, double& frac);
+                        const EscapeSample* colHalf, const EscapeSample* rowHalf, double& frac);
 
 // The escaped points of a kernel batch, for BatchShadeLogs: point k is entry
 // index[k] of the arrays; its neighbours (when the shade needs them) are
@@ -70,7 +58,23 @@ struct EscapedBatch {
   const double* neighbourFracs = nullptr;
 };
 
+// The shade logarithms (ShadeLogs) of a batch's escaped points, one array
+// per field, entry k for point k. The dots' powers are set only with the
+// dots placed by the angle, the neighbours' heights only when the shade needs
+// the neighbours (and the batch has them); the others are null.
+struct ShadeLogColumns {
+  float* angle = nullptr;
+  float* height = nullptr;
+  float* depthLog = nullptr;
+  float* contrastCurve = nullptr;
+  float* dotAngle = nullptr;
+  float* dotBand = nullptr;
+  float* columnHeight = nullptr;
+  float* rowHeight = nullptr;
+};
+
 // The shade logarithms of every escaped point of a batch at the width of the
 // active kernel mode, with exactly the bits ShadeLogsOf gives point by point.
-// Does nothing without shading (out stays untouched).
-void BatchShadeLogs(const EscapeEvaluator& evaluator, const EscapedBatch& batch, ShadeLogs* out);
+// The arrays belong to the calling thread and last until its next call.
+// Without shading, or without escaped points, every array is null.
+ShadeLogColumns BatchShadeLogs(const EscapeEvaluator& evaluator, const EscapedBatch& batch);

@@ -82,13 +82,7 @@ ShadeLogs ShadeLogsOf(const ShadeContext& context, const ShadePoint& point,
 
 float Shade(const ShadeContext& context, ShadeStatistics& statistics, const ShadePoint& point,
             const ShadeNeighbours& neighbours, float& frac) {
-  return ShadeWithLogs(context, statistics, point, neighbours,
-                       ShadeLogsOf(context, point, neighbours), frac);
-}
-
-float ShadeWithLogs(const ShadeContext& context, ShadeStatistics& statistics,
-                    const ShadePoint& point, const ShadeNeighbours& neighbours,
-                    const ShadeLogs& logs, float& frac) {
+  const ShadeLogs logs = ShadeLogsOf(context, point, neighbours);
   const ShadeTone tone = ShadeToneOf(context, statistics, point, neighbours, logs);
   return FinishShade(context, tone, maths::Pow(tone.T, tone.e), frac);
 }
@@ -130,8 +124,7 @@ ShadeTone ShadeToneOf(const ShadeContext& context, ShadeStatistics& statistics,
 
   TextureSample texture{0.0f, 1.0f};
   if (s.Texture)
-    texture = TextureShape(context, a, static_cast<float>(point.frac), point.zx, point.zy,
-                           logs.hasDotPowers ? &logs.dotPowers : nullptr);
+    texture = TextureShape(context, a, static_cast<float>(point.frac), point.zx, point.zy);
   float T = texture.T;
 
   float shadow = s.Shadow;

@@ -49,7 +49,8 @@ inline float ShadeAngle(double atan2OfZ) { return static_cast<float>(atan2OfZ) /
 
 // The logarithms, the power and the angle the shade of one point is made
 // from. ShadeLogsOf computes them for one point; the batched path computes
-// them for many points at once through maths_arrays, with the same bits.
+// them for many points at once through maths_arrays (BatchShadeLogs), with
+// the same bits.
 struct ShadeLogs {
   float angle = 0.0f;          // ShadeAngle(atan2(zy, zx))
   float height = 0.0f;         // -ln(mu)
@@ -57,27 +58,20 @@ struct ShadeLogs {
   float contrastCurve = 0.0f;  // (1 - depth)^ContrastPow
   float rowHeight = 0.0f;      // -ln(mu) of the neighbours, when context.needsNeighbours
   float columnHeight = 0.0f;
-  bool hasDotPowers = false;  // the batch took the dot texture's powers
-  DotPowers dotPowers;
 };
 
 ShadeLogs ShadeLogsOf(const ShadeContext& context, const ShadePoint& point,
                       const ShadeNeighbours& neighbours);
 
-// Shade (below) from logarithms already computed.
-float ShadeWithLogs(const ShadeContext& context, ShadeStatistics& statistics,
-                    const ShadePoint& point, const ShadeNeighbours& neighbours,
-                    const ShadeLogs& logs, float& frac);
-
-// A shade up to its tone curve: everything but T^e, so that a batch can take
-// that power over many points at once.
+// A shade up to its tone curve T^e. The batched path (batch_tone.h) takes the
+// same steps over many points at once.
 struct ShadeTone {
   float T = 0.0f;         // the texture's height (or the light, for the light-tone shape)
   float e = 1.0f;         // the contrast exponent from the depth
   float contrast = 0.0f;  // the contrast factor from the depth
   float light = 0.0f;     // the light level before its clamp
   float shadow = 0.0f;
-  float solid = 0.0f;     // the texture's solid mask
+  float solid = 0.0f;  // the texture's solid mask
 };
 
 ShadeTone ShadeToneOf(const ShadeContext& context, ShadeStatistics& statistics,
@@ -106,8 +100,7 @@ inline float ShadeContrast(const TextureSettings& s, float contrastCurve) {
 
 // The packed shade from its tone and toneCurve = maths::Pow(tone.T, tone.e);
 // may change frac as Shade does.
-float FinishShade(const ShadeContext& context, const ShadeTone& tone, float toneCurve,
-                  float& frac);
+float FinishShade(const ShadeContext& context, const ShadeTone& tone, float toneCurve, float& frac);
 
 // The packed surface shade of an escaped point: integer part = the light
 // level trunc(S * 10000) with S in [0, 1], fractional part = the tone in

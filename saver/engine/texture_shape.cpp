@@ -55,8 +55,7 @@ float AngularWaves(const ShadeContext& c, float a, float f) {
          (1.0f - w) * (1.0f - maths::Cos(2.0f * kPiF * a1)) / 2.0f;
 }
 
-float Dots(const ShadeContext& c, int shape, float a, float f, double zx, double zy,
-           const DotPowers* powers) {
+float Dots(const ShadeContext& c, int shape, float a, float f, double zx, double zy) {
   const TextureSettings& s = c.settings;
   const float o = s.Look3D ? s.ShapeSize * 0.02f : 0.0f;
   const float R = s.ShapeSize / 2.0f - o;
@@ -67,8 +66,7 @@ float Dots(const ShadeContext& c, int shape, float a, float f, double zx, double
     u = SineCoordinate(s, zx, zy);
     v = f - 0.5f;
   } else {
-    const DotPowers own = powers != nullptr ? DotPowers{} : DotPowersOf(a, f);
-    const DotPowers& taken = powers != nullptr ? *powers : own;
+    const DotPowers taken = DotPowersOf(a, f);
     float p = taken.angle;
     if (a < 0.0f) p = -p;
     if (!s.HalfShift) {
@@ -301,7 +299,8 @@ class Branches {
       const float hw = p * widthScale_;
       if (!(std::fabs(X) < hw)) return 0.0f;
       const float t = (hw - std::fabs(X)) / hw;
-      const float profile = (1.0f - maths::Cos(kPiF * t)) / 2.0f * (1.0f - strawFloor_) + strawFloor_;
+      const float profile =
+          (1.0f - maths::Cos(kPiF * t)) / 2.0f * (1.0f - strawFloor_) + strawFloor_;
       return maths::Pow(1.0f - p, 1.33f) * maths::Pow(profile, profilePower_);
     }
     const float dx = X / circleFlat_;
@@ -340,11 +339,6 @@ DotPowers DotPowersOf(float a, float f) {
 }
 
 TextureSample TextureShape(const ShadeContext& context, float a, float f, double zx, double zy) {
-  return TextureShape(context, a, f, zx, zy, nullptr);
-}
-
-TextureSample TextureShape(const ShadeContext& context, float a, float f, double zx, double zy,
-                           const DotPowers* powers) {
   const int shape = context.settings.Shape;
   TextureSample out;
   switch (shape) {
@@ -353,7 +347,7 @@ TextureSample TextureShape(const ShadeContext& context, float a, float f, double
       break;
     case kShapeSineDots:
     case kShapeDots:
-      out.T = Dots(context, shape, a, f, zx, zy, shape == kShapeDots ? powers : nullptr);
+      out.T = Dots(context, shape, a, f, zx, zy);
       break;
     case kShapeStraws:
       out.T = Straws(context, a, f);

@@ -39,12 +39,10 @@ enum TextureShapeCode : int {
 TextureSample TextureShape(const ShadeContext& context, float a, float f, double zx, double zy);
 
 // The two powers the dots placed by the angle (kShapeDots) take of their
-// coordinates: |a|^0.9 and f^0.85 (maths::Pow). A batch computes them for
-// many points at once and passes them in; the result is the same.
+// coordinates: |a|^0.9 and f^0.85 (maths::Pow). A batch takes them over many
+// points at once (BatchShadeLogs) with the same bits.
 struct DotPowers {
   float angle = 0.0f;
   float band = 0.0f;
 };
 DotPowers DotPowersOf(float a, float f);
-TextureSample TextureShape(const ShadeContext& context, float a, float f, double zx, double zy,
-                           const DotPowers* powers);

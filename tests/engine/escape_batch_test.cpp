@@ -308,6 +308,9 @@ TEST(EvaluatePointBatch, EverySurfaceSettingMatchesEvaluatePoint) {
     float contrastPow = 3.0f;
     float contrastLo = 1.0f;
     float contrastHi = 0.85f;
+    bool look3D = true;
+    bool halfShift = false;
+    int numLights = 2;
   };
   const Case cases[] = {
       {"flat, even shadow", false, false, 3, 0.5f, false},
@@ -323,6 +326,15 @@ TEST(EvaluatePointBatch, EverySurfaceSettingMatchesEvaluatePoint) {
       {"angular waves", true, true, kShapeAngularWaves, 0.5f, false},
       {"straw branches", true, false, kShapeStrawBranches, 0.5f, false},
       {"light only", false, true, 3, 0.6f, false},
+      {"light only, one light", false, true, 3, 0.6f, false, 3.0f, 1.0f, 0.85f, true, false, 1},
+      {"light tone with light", false, true, kShapeLightTone, 0.3f, false},
+      {"flat dots, half shift", true, true, kShapeDots, 0.5f, false, 3.0f, 1.0f, 0.85f, false,
+       true},
+      {"dots, half shift, one light", true, true, kShapeDots, 0.5f, false, 3.0f, 1.0f, 0.85f, true,
+       true, 1},
+      {"a free shape number draws nothing", true, true, 15, 0.5f, false},
+      {"a negative shape number draws nothing", true, true, -4, 0.5f, true},
+      {"straws, solids", true, true, kShapeStraws, 0.5f, true},
   };
   ModeGuard guard;
   const Complex2 col{3e-4, 1e-4}, row{-1e-4, 3e-4};
@@ -337,6 +349,9 @@ TEST(EvaluatePointBatch, EverySurfaceSettingMatchesEvaluatePoint) {
     settings.ContrastPow = c.contrastPow;
     settings.ContrastLo = c.contrastLo;
     settings.ContrastHi = c.contrastHi;
+    settings.Look3D = c.look3D;
+    settings.HalfShift = c.halfShift;
+    settings.NumLights = c.numLights;
     auto bind = [&settings](SurfaceShading& shading, EscapeEvaluator& ev) {
       UpdateShadeContext(shading.context, settings, 0.2, 0);
       shading.statistics.SetLightNormaliser(0.05);
@@ -361,6 +376,9 @@ TEST(EvaluatePointBatch, EverySurfaceSettingMatchesEvaluatePoint) {
       std::vector<float> frac(n), shade(n);
       EvaluatePointBatch(ev, p.xs.data(), p.ys.data(), n, 400, 0, false, col, row, count.data(),
                          frac.data(), shade.data());
+      // The batch raises the frame's brightest light once; it must end where
+      // raising it point by point ends.
+      EXPECT_EQ(shading.statistics.MaxRawLight(), refShading.statistics.MaxRawLight());
       for (int i = 0; i < n; ++i) {
         ASSERT_EQ(std::bit_cast<std::uint32_t>(frac[i]), std::bit_cast<std::uint32_t>(wantFrac[i]))
             << i;
