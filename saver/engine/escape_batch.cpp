@@ -37,9 +37,11 @@ struct Scratch {
 // logarithms taken over the whole batch at the kernel's width (same bits).
 void EscapeFractions(const int* counts, const double* zre, const double* zim, int n, int maxIt,
                      const DegreeLogs& logs, double* fracs) {
+  // EscapeModulus over the batch. Points that did not escape take a
+  // harmless stand-in; their fraction is 0.
+  maths_arrays::Modulus(zre, zim, fracs, n);
   for (int i = 0; i < n; ++i) {
-    // Points that did not escape take a harmless stand-in; their fraction is 0.
-    fracs[i] = counts[i] < maxIt ? EscapeModulus(zre[i], zim[i]) : kEscapeRadius;
+    if (counts[i] >= maxIt) fracs[i] = kEscapeRadius;
   }
   maths_arrays::Log(fracs, fracs, n);
   maths_arrays::Log(fracs, fracs, n);
