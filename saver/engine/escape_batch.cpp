@@ -40,9 +40,7 @@ void EscapeFractions(const int* counts, const double* zre, const double* zim, in
   // EscapeModulus over the batch. Points that did not escape take a
   // harmless stand-in; their fraction is 0.
   maths_arrays::Modulus(zre, zim, fracs, n);
-  for (int i = 0; i < n; ++i) {
-    if (counts[i] >= maxIt) fracs[i] = kEscapeRadius;
-  }
+  for (int i = 0; i < n; ++i) fracs[i] = counts[i] < maxIt ? fracs[i] : kEscapeRadius;
   maths_arrays::Log(fracs, fracs, n);
   maths_arrays::Log(fracs, fracs, n);
   EscapeFractionsFromLogLogs(counts, n, maxIt, logs, fracs);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/escape_maps.h"
+#include "engine/maths_arrays.h"
 #include "engine/fractal_location.h"
 #include "maths/lane_maths.h"
 
@@ -76,8 +77,11 @@ double EscapeFractionFromLogLog(double logLogModulus, const DegreeLogs& logs) {
 
 void EscapeFractionsFromLogLogs(const int* counts, int n, int maxIt, const DegreeLogs& logs,
                                 double* values) {
+  // EscapeFractionFromLogLog's steps, the division over the whole batch.
+  for (int i = 0; i < n; ++i) values[i] = kL400 - values[i];
+  maths_arrays::Divide(values, logs.lnDegree, values, n);
   for (int i = 0; i < n; ++i) {
-    values[i] = counts[i] < maxIt ? EscapeFractionFromLogLog(values[i], logs) : 0.0;
+    values[i] = counts[i] < maxIt ? values[i] + 1.0 + 1.0 - logs.ln2OverLnDegree : 0.0;
   }
 }
 

@@ -81,6 +81,17 @@ void PowOfFloats(const float* x, const float* y, float* out, int n) {
   }
 }
 
+void Divide(const double* x, double y, double* out, int n) {
+  switch (ActiveKernelMode()) {
+    case KernelMode::Avx512:
+      return wide::DivideAvx512(x, y, out, n);
+    case KernelMode::Avx2:
+      return wide::DivideAvx2(x, y, out, n);
+    default:
+      return lanes::Divide<Scalar, double>(x, y, out, n);
+  }
+}
+
 void Modulus(const double* x, const double* y, double* out, int n) {
   switch (ActiveKernelMode()) {
     case KernelMode::Avx512:

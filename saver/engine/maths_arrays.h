@@ -20,6 +20,8 @@ void PowOfFloats(const float* x, const float* y, float* out, int n);
 // out[i] = sqrt(x[i] * x[i] + y[i] * y[i]), the square root correctly rounded
 // as std::sqrt's.
 void Modulus(const double* x, const double* y, double* out, int n);
+// out[i] = x[i] / y
+void Divide(const double* x, double y, double* out, int n);
 
 // The wide forms, for the dispatcher; each runs only where its instruction
 // set is available (otherwise it runs the scalar form).
@@ -31,6 +33,7 @@ void PowAvx2(const double* x, double y, double* out, int n);
 void Atan2Avx2(const double* y, const double* x, double* out, int n);
 void PowOfFloatsAvx2(const float* x, const float* y, float* out, int n);
 void ModulusAvx2(const double* x, const double* y, double* out, int n);
+void DivideAvx2(const double* x, double y, double* out, int n);
 void LogAvx512(const double* x, double* out, int n);
 void LogOfFloatsAvx512(const float* x, float* out, int n);
 void CosAvx512(const double* x, double* out, int n);
@@ -38,6 +41,7 @@ void PowAvx512(const double* x, double y, double* out, int n);
 void Atan2Avx512(const double* y, const double* x, double* out, int n);
 void PowOfFloatsAvx512(const float* x, const float* y, float* out, int n);
 void ModulusAvx512(const double* x, const double* y, double* out, int n);
+void DivideAvx512(const double* x, double y, double* out, int n);
 }  // namespace wide
 
 }  // namespace maths_arrays

@@ -44,6 +44,9 @@ void Atan2Avx512(const double* y, const double* x, double* out, int n) {
 void PowOfFloatsAvx512(const float* x, const float* y, float* out, int n) {
   lanes::PowOfFloats<M, D>(x, y, out, n);
 }
+void DivideAvx512(const double* x, double y, double* out, int n) {
+  lanes::Divide<M, D>(x, y, out, n);
+}
 void ModulusAvx512(const double* x, const double* y, double* out, int n) {
   lanes::Modulus<D, Root>(x, y, out, n);
 }

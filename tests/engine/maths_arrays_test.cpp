@@ -68,6 +68,8 @@ TEST(MathsArrays, EveryKernelModeGivesTheScalarFunctionsBits) {
       for (int i = 0; i < n; ++i) ASSERT_TRUE(SameBits(fout[i], maths::Log(fx[i]))) << i;
       maths_arrays::PowOfFloats(fx.data(), fy.data(), fout.data(), n);
       for (int i = 0; i < n; ++i) ASSERT_TRUE(SameBits(fout[i], maths::Pow(fx[i], fy[i]))) << i;
+      maths_arrays::Divide(y.data(), 0.37, out.data(), n);
+      for (int i = 0; i < n; ++i) ASSERT_TRUE(SameBits(out[i], y[i] / 0.37)) << i;
       maths_arrays::Modulus(x.data(), y.data(), out.data(), n);
       for (int i = 0; i < n; ++i) {
         ASSERT_TRUE(SameBits(out[i], std::sqrt(x[i] * x[i] + y[i] * y[i]))) << i;
