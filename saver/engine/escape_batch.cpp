@@ -109,16 +109,17 @@ void IterateInto(const EscapeEvaluator& ev, const double* xs, const double* ys, 
     double* px = Room(s.px, size);
     double* py = Room(s.py, size);
     int* where = Room(s.where, size);
+    // Every point starts as inside; the loop's results overwrite the
+    // others. Written without a branch on the test, which is unpredictable
+    // along the cardioid's edge.
     int m = 0;
     for (int i = 0; i < n; ++i) {
-      if (InMainCardioidOrBulb(xs[i], ys[i])) {
-        counts[i] = maxIt;
-        zre[i] = zim[i] = std::numeric_limits<double>::quiet_NaN();
-      } else {
-        px[m] = xs[i];
-        py[m] = ys[i];
-        where[m++] = i;
-      }
+      counts[i] = maxIt;
+      zre[i] = zim[i] = std::numeric_limits<double>::quiet_NaN();
+      px[m] = xs[i];
+      py[m] = ys[i];
+      where[m] = i;
+      m += InMainCardioidOrBulb(xs[i], ys[i]) ? 0 : 1;
     }
     if (m < n) {
       const std::size_t msize = static_cast<std::size_t>(m);
@@ -358,7 +359,8 @@ void EvaluatePointBatch(const EscapeEvaluator& evaluator, const double* xs, cons
     const bool neighbours = ShadeNeedsNeighbours(evaluator);
     int* index = Room(s.escapedIndex, size);
     for (int i = 0; i < n; ++i) {
-      if (counts[i] < maxIt) index[escaped++] = i;
+      index[escaped] = i;
+      escaped += counts[i] < maxIt ? 1 : 0;
     }
     if (neighbours) {
       const std::size_t m = 2 * static_cast<std::size_t>(escaped);
