@@ -97,7 +97,7 @@ void BatchTones(const ShadeContext& context, ShadeStatistics& statistics, const 
       brightest = batch_tone::wide::TonesAvx2(c, in, m, out);
       break;
     default:
-      brightest = batch_tone::lanes::Tones<batch_tone::lanes::ScalarLanes>(c, in, m, out);
+      brightest = batch_tone::lanes::Tones<lane_set::ScalarLanes>(c, in, m, out);
       break;
   }
   if (c.light3D) statistics.RaiseMaxRawLight(brightest);
@@ -113,7 +113,6 @@ void BatchFinishShades(const ShadeContext& context, const ToneOutputs& tones,
     case KernelMode::Avx2:
       return batch_tone::wide::FinishAvx2(c, tones, toneCurve, m, frac, shades);
     default:
-      return batch_tone::lanes::Finish<batch_tone::lanes::ScalarLanes>(c, tones, toneCurve, m, frac,
-                                                                       shades);
+      return batch_tone::lanes::Finish<lane_set::ScalarLanes>(c, tones, toneCurve, m, frac, shades);
   }
 }

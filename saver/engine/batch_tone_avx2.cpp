@@ -14,22 +14,7 @@
 #endif
 
 #include "engine/batch_tone_lanes.h"
-
-namespace {
-#if KIV_SIMD_KERNELS
-struct Avx2Tag {};
-typedef double D4 __attribute__((vector_size(32)));
-typedef float F4 __attribute__((vector_size(16)));
-
-struct Lanes : batch_tone::lanes::VectorLaneMoves<4, D4, F4, Avx2Tag> {
-  static F SqrtF(F f) { return _mm_sqrt_ps(f); }
-  static D SqrtD(D d) { return _mm256_sqrt_pd(d); }
-  static D TruncD(D d) { return _mm256_round_pd(d, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
-};
-#else
-using Lanes = batch_tone::lanes::ScalarLanes;
-#endif
-}  // namespace
+#include "engine/lane_set_avx2.h"
 
 namespace batch_tone::wide {
 float TonesAvx2(const ToneConstants& c, const ToneColumns& in, int m, const ToneOutputs& out) {

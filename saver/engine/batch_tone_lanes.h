@@ -7,89 +7,13 @@
 // unused side thrown away; no side can trap (the build runs without floating
 // point exceptions).
 //
-// A lane set provides the float and double vectors F and D of W lanes, their
-// masks, the deterministic maths M over D, and: LoadF / LoadD (count lanes
-// from memory, the rest a filler), StoreF (count lanes), Widen (F to D),
-// Narrow (D to F, rounding once), NarrowMask (a D mask to an F mask), SplatF,
-// SplatD, SqrtF, SqrtD and TruncD (correctly rounded, as the scalar forms).
+// The lane sets are in lane_set.h.
 #pragma once
 
 #include "engine/batch_tone.h"
-#include "maths/lane_maths.h"
+#include "engine/lane_set.h"
 
 namespace batch_tone::lanes {
-
-// The moves of a lane set of W > 1 lanes; a unit adds its square roots and
-// truncation. Tag keeps each instruction set's instantiations apart.
-template <int Width, class DoubleLanes, class FloatLanes, class Tag>
-struct VectorLaneMoves {
-  static constexpr int W = Width;
-  using D = DoubleLanes;
-  using F = FloatLanes;
-  using M = lane_maths::Maths<D, Tag>;
-  typedef int FloatMask __attribute__((vector_size(sizeof(F))));
-
-  static F LoadF(const float* p, int count, float filler) {
-    F f;
-    if (count == W) {
-      __builtin_memcpy(&f, p, sizeof f);
-      return f;
-    }
-    float lanes[W];
-    for (int k = 0; k < W; ++k) lanes[k] = k < count ? p[k] : filler;
-    __builtin_memcpy(&f, lanes, sizeof f);
-    return f;
-  }
-  static D LoadD(const double* p, int count, double filler) {
-    D d;
-    if (count == W) {
-      __builtin_memcpy(&d, p, sizeof d);
-      return d;
-    }
-    double lanes[W];
-    for (int k = 0; k < W; ++k) lanes[k] = k < count ? p[k] : filler;
-    __builtin_memcpy(&d, lanes, sizeof d);
-    return d;
-  }
-  static void StoreF(float* p, int count, F f) {
-    if (count == W) {
-      __builtin_memcpy(p, &f, sizeof f);
-      return;
-    }
-    float lanes[W];
-    __builtin_memcpy(lanes, &f, sizeof f);
-    for (int k = 0; k < count; ++k) p[k] = lanes[k];
-  }
-  static D Widen(F f) { return __builtin_convertvector(f, D); }
-  static F Narrow(D d) { return __builtin_convertvector(d, F); }
-  template <class DoubleMask>
-  static FloatMask NarrowMask(DoubleMask m) {
-    return __builtin_convertvector(m, FloatMask);
-  }
-  static F SplatF(float c) { return c - F{}; }  // c - (+0) is c, -0 included
-  static D SplatD(double c) { return c - D{}; }
-};
-
-// One lane: the plain types, as ShadeToneOf itself computes.
-struct ScalarLanes {
-  static constexpr int W = 1;
-  using D = double;
-  using F = float;
-  using M = lane_maths::Maths<double>;
-  static F LoadF(const float* p, int count, float filler) { return count > 0 ? *p : filler; }
-  static D LoadD(const double* p, int count, double filler) { return count > 0 ? *p : filler; }
-  static void StoreF(float* p, int count, F f) {
-    if (count > 0) *p = f;
-  }
-  static D Widen(F f) { return f; }
-  static F Narrow(D d) { return static_cast<float>(d); }
-  static bool NarrowMask(bool m) { return m; }
-  static F SplatF(float c) { return c; }
-  static D SplatD(double c) { return c; }
-  static F SqrtF(F f) { return __builtin_sqrtf(f); }
-  static D SqrtD(D d) { return __builtin_sqrt(d); }
-  static D TruncD(D d) { return __builtin_trunc(d); }
-};
 
 inline constexpr float kLn10F = 2.30258509f;
 inline constexpr float kPiF = 3.14159265358979f;

@@ -7,7 +7,7 @@
 
 #include "engine/batch_tone.h"
 #include "engine/escape_lanes.h"
-#include "engine/escape_maps.h"
+#include "engine/escape_finish.h"
 #include "engine/fractal_location.h"
 #include "engine/escaped_shade.h"
 #include "engine/interior_shortcut.h"
@@ -32,19 +32,6 @@ struct Scratch {
   std::vector<float> pointFracs, textureT, textureSolid;
   std::vector<float> toneT, toneE, toneContrast, toneLight, toneSolid, toneCurves, packedShades;
 };
-
-// The smoothing fractions of a batch: EscapeFraction's steps, with its two
-// logarithms taken over the whole batch at the kernel's width (same bits).
-void EscapeFractions(const int* counts, const double* zre, const double* zim, int n, int maxIt,
-                     const DegreeLogs& logs, double* fracs) {
-  // EscapeModulus over the batch. Points that did not escape take a
-  // harmless stand-in; their fraction is 0.
-  maths_arrays::Modulus(zre, zim, fracs, n);
-  for (int i = 0; i < n; ++i) fracs[i] = counts[i] < maxIt ? fracs[i] : kEscapeRadius;
-  maths_arrays::Log(fracs, fracs, n);
-  maths_arrays::Log(fracs, fracs, n);
-  EscapeFractionsFromLogLogs(counts, n, maxIt, logs, fracs);
-}
 
 Scratch& ThreadScratch() {
   thread_local Scratch scratch;
@@ -143,19 +130,24 @@ void IterateInto(const EscapeEvaluator& ev, const double* xs, const double* ys, 
     RunLoop(job);
   }
 
-  // The extra iteration of escaped orbits (ApplyEscapeMap, with the map
-  // chosen once for the batch), then their logarithms.
-  escape_maps::DispatchMap(mapCode, [&](auto map) {
-    constexpr int kCode = decltype(map)::value;
-    for (int i = 0; i < n; ++i) {
-      if (counts[i] >= maxIt) continue;
-      const double xx = zre[i] * zre[i];
-      const double yy = zim[i] * zim[i];
-      escape_maps::Apply<kCode>(zre[i], zim[i], xx, yy, julia ? ev.juliaRe : xs[i],
-                                julia ? ev.juliaIm : ys[i]);
-    }
-  });
-  if (fracs != nullptr) EscapeFractions(counts, zre, zim, n, maxIt, logs, fracs);
+  // The extra iteration of escaped orbits, then their fractions.
+  EscapeFinishJob finish;
+  finish.xs = xs;
+  finish.ys = ys;
+  finish.n = n;
+  finish.code = mapCode;
+  finish.julia = julia;
+  finish.cre = ev.juliaRe;
+  finish.cim = ev.juliaIm;
+  finish.maxIt = maxIt;
+  finish.counts = counts;
+  finish.zre = zre;
+  finish.zim = zim;
+  finish.fracs = fracs;
+  finish.logLog400 = LogLogEscapeRadiusSquared();
+  finish.lnDegree = logs.lnDegree;
+  finish.ln2OverLnDegree = logs.ln2OverLnDegree;
+  FinishEscapes(finish);
 }
 
 // Where a batch's points lie and how they were iterated.

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/escape_maps.h"
-#include "engine/maths_arrays.h"
 #include "engine/fractal_location.h"
 #include "maths/lane_maths.h"
 
@@ -68,21 +67,8 @@ const DegreeLogs& DegreeLogsFor(const EscapeEvaluator& evaluator, int code) {
 }
 
 double EscapeFraction(double x, double y, const DegreeLogs& logs) {
-  return EscapeFractionFromLogLog(maths::Log(maths::Log(EscapeModulus(x, y))), logs);
-}
-
-double EscapeFractionFromLogLog(double logLogModulus, const DegreeLogs& logs) {
+  const double logLogModulus = maths::Log(maths::Log(EscapeModulus(x, y)));
   return (kL400 - logLogModulus) / logs.lnDegree + 1.0 + 1.0 - logs.ln2OverLnDegree;
-}
-
-void EscapeFractionsFromLogLogs(const int* counts, int n, int maxIt, const DegreeLogs& logs,
-                                double* values) {
-  // EscapeFractionFromLogLog's steps, the division over the whole batch.
-  for (int i = 0; i < n; ++i) values[i] = kL400 - values[i];
-  maths_arrays::Divide(values, logs.lnDegree, values, n);
-  for (int i = 0; i < n; ++i) {
-    values[i] = counts[i] < maxIt ? values[i] + 1.0 + 1.0 - logs.ln2OverLnDegree : 0.0;
-  }
 }
 
 int ContinueEscapeLoop(int code, double& x, double& y, double cx, double cy, int count, int maxIt) {

@@ -64,13 +64,6 @@ double EscapeFraction(double x, double y, const DegreeLogs& logs);
 inline double EscapeModulus(double x, double y) { return std::sqrt(x * x + y * y); }
 // A stand-in modulus for points that did not escape (its fraction is unused).
 inline constexpr double kEscapeRadius = 20.0;
-// EscapeFraction's last step, from ln(ln|z|): batched callers take the two
-// logarithms over many points at once and finish here.
-double EscapeFractionFromLogLog(double logLogModulus, const DegreeLogs& logs);
-// The same over n points in place: values[i] holds ln(ln|z|) and becomes
-// the fraction, or 0 where counts[i] reached maxIt.
-void EscapeFractionsFromLogLogs(const int* counts, int n, int maxIt, const DegreeLogs& logs,
-                                double* values);
 
 // Iterates the map of `code` from z0 = (x, y) with c = (x, y) (Mandelbrot
 // form) or c = the evaluator's Julia constant (Julia form), until |z|^2 > 400

@@ -1,7 +1,5 @@
 #include "engine/maths_arrays.h"
 
-#include <cmath>
-
 #include "engine/kernel_mode.h"
 #include "maths/lane_maths.h"
 #include "engine/maths_arrays_lanes.h"
@@ -10,9 +8,6 @@ namespace maths_arrays {
 
 namespace {
 using Scalar = lane_maths::Maths<double>;
-struct ScalarRoot {
-  static double Of(double d) { return std::sqrt(d); }
-};
 }  // namespace
 
 void Log(const double* x, double* out, int n) {
@@ -78,28 +73,6 @@ void PowOfFloats(const float* x, const float* y, float* out, int n) {
       return wide::PowOfFloatsAvx2(x, y, out, n);
     default:
       return lanes::PowOfFloats<Scalar, double>(x, y, out, n);
-  }
-}
-
-void Divide(const double* x, double y, double* out, int n) {
-  switch (ActiveKernelMode()) {
-    case KernelMode::Avx512:
-      return wide::DivideAvx512(x, y, out, n);
-    case KernelMode::Avx2:
-      return wide::DivideAvx2(x, y, out, n);
-    default:
-      return lanes::Divide<Scalar, double>(x, y, out, n);
-  }
-}
-
-void Modulus(const double* x, const double* y, double* out, int n) {
-  switch (ActiveKernelMode()) {
-    case KernelMode::Avx512:
-      return wide::ModulusAvx512(x, y, out, n);
-    case KernelMode::Avx2:
-      return wide::ModulusAvx2(x, y, out, n);
-    default:
-      return lanes::Modulus<double, ScalarRoot>(x, y, out, n);
   }
 }
 

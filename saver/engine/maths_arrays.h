@@ -17,11 +17,6 @@ void LogOfFloats(const float* x, float* out, int n);
 void Atan2(const double* y, const double* x, double* out, int n);
 // out[i] = maths::Pow(x[i], y[i]) for floats: computed in double, rounded once.
 void PowOfFloats(const float* x, const float* y, float* out, int n);
-// out[i] = sqrt(x[i] * x[i] + y[i] * y[i]), the square root correctly rounded
-// as std::sqrt's.
-void Modulus(const double* x, const double* y, double* out, int n);
-// out[i] = x[i] / y
-void Divide(const double* x, double y, double* out, int n);
 
 // The wide forms, for the dispatcher; each runs only where its instruction
 // set is available (otherwise it runs the scalar form).
@@ -32,16 +27,12 @@ void CosAvx2(const double* x, double* out, int n);
 void PowAvx2(const double* x, double y, double* out, int n);
 void Atan2Avx2(const double* y, const double* x, double* out, int n);
 void PowOfFloatsAvx2(const float* x, const float* y, float* out, int n);
-void ModulusAvx2(const double* x, const double* y, double* out, int n);
-void DivideAvx2(const double* x, double y, double* out, int n);
 void LogAvx512(const double* x, double* out, int n);
 void LogOfFloatsAvx512(const float* x, float* out, int n);
 void CosAvx512(const double* x, double* out, int n);
 void PowAvx512(const double* x, double y, double* out, int n);
 void Atan2Avx512(const double* y, const double* x, double* out, int n);
 void PowOfFloatsAvx512(const float* x, const float* y, float* out, int n);
-void ModulusAvx512(const double* x, const double* y, double* out, int n);
-void DivideAvx512(const double* x, double y, double* out, int n);
 }  // namespace wide
 
 }  // namespace maths_arrays

@@ -8,7 +8,6 @@
 #include "engine/maths_arrays.h"
 
 #if KIV_SIMD_KERNELS
-#include <immintrin.h>
 #pragma GCC push_options
 #pragma GCC target("avx512f")
 #endif
@@ -21,15 +20,9 @@ namespace {
 struct Avx512Tag {};
 using D = double __attribute__((vector_size(64)));
 using M = lane_maths::Maths<D, Avx512Tag>;
-struct Root {
-  static D Of(D d) { return _mm512_mask_sqrt_pd(d, 0xff, d); }
-};
 #else
 using D = double;
 using M = lane_maths::Maths<double>;
-struct Root {
-  static D Of(D d) { return __builtin_sqrt(d); }
-};
 #endif
 }  // namespace
 
@@ -43,12 +36,6 @@ void Atan2Avx512(const double* y, const double* x, double* out, int n) {
 }
 void PowOfFloatsAvx512(const float* x, const float* y, float* out, int n) {
   lanes::PowOfFloats<M, D>(x, y, out, n);
-}
-void DivideAvx512(const double* x, double y, double* out, int n) {
-  lanes::Divide<M, D>(x, y, out, n);
-}
-void ModulusAvx512(const double* x, const double* y, double* out, int n) {
-  lanes::Modulus<D, Root>(x, y, out, n);
 }
 }  // namespace maths_arrays::wide
 

@@ -142,26 +142,4 @@ void PowOfFloats(const float* x, const float* y, float* out, int n) {
   }
 }
 
-template <class M, class D>
-void Divide(const double* x, double y, double* out, int n) {
-  constexpr int W = LaneCount<D>();
-  const D divisor = M::Splat(y);
-  for (int i = 0; i < n; i += W) {
-    const int count = n - i < W ? n - i : W;
-    StoreDoubles<D>(out + i, count, LoadDoubles<D>(x + i, count, 0.0) / divisor);
-  }
-}
-
-// SquareRoot::Of: the lane set's correctly rounded square root.
-template <class D, class SquareRoot>
-void Modulus(const double* x, const double* y, double* out, int n) {
-  constexpr int W = LaneCount<D>();
-  for (int i = 0; i < n; i += W) {
-    const int count = n - i < W ? n - i : W;
-    const D a = LoadDoubles<D>(x + i, count, 0.0);
-    const D b = LoadDoubles<D>(y + i, count, 0.0);
-    StoreDoubles<D>(out + i, count, SquareRoot::Of(a * a + b * b));
-  }
-}
-
 }  // namespace maths_arrays::lanes

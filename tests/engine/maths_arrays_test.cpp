@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -36,12 +35,8 @@ TEST(MathsArrays, EveryKernelModeGivesTheScalarFunctionsBits) {
   std::mt19937_64 gen(21);
   std::uniform_real_distribution<double> wide(-40.0, 40.0);
   std::uniform_real_distribution<double> positive(0.0, 30.0);
-  const double specials[] = {0.0,
-                             -0.0,
-                             std::numeric_limits<double>::infinity(),
-                             std::numeric_limits<double>::quiet_NaN(),
-                             5e-324,
-                             -1.0};
+  const double specials[] = {0.0, -0.0, std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(), 5e-324, -1.0};
   for (const KernelMode mode : modes) {
     if (!KernelModeAvailable(mode)) continue;
     SCOPED_TRACE(KernelModeName(mode));
@@ -68,12 +63,6 @@ TEST(MathsArrays, EveryKernelModeGivesTheScalarFunctionsBits) {
       for (int i = 0; i < n; ++i) ASSERT_TRUE(SameBits(fout[i], maths::Log(fx[i]))) << i;
       maths_arrays::PowOfFloats(fx.data(), fy.data(), fout.data(), n);
       for (int i = 0; i < n; ++i) ASSERT_TRUE(SameBits(fout[i], maths::Pow(fx[i], fy[i]))) << i;
-      maths_arrays::Divide(y.data(), 0.37, out.data(), n);
-      for (int i = 0; i < n; ++i) ASSERT_TRUE(SameBits(out[i], y[i] / 0.37)) << i;
-      maths_arrays::Modulus(x.data(), y.data(), out.data(), n);
-      for (int i = 0; i < n; ++i) {
-        ASSERT_TRUE(SameBits(out[i], std::sqrt(x[i] * x[i] + y[i] * y[i]))) << i;
-      }
     }
   }
 }

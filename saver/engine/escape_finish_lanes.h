@@ -1,0 +1,48 @@
+// FinishEscapes written once over a lane set L (lane_set.h) and a map code.
+// Both sides of the escaped test are computed for every lane and the unused
+// side thrown away; a lane that did not escape may hold a NaN z (the interior
+// shortcut), which no operation traps on.
+#pragma once
+
+#include "engine/escape_evaluator.h"
+#include "engine/escape_finish.h"
+#include "engine/escape_maps.h"
+#include "engine/lane_set.h"
+
+namespace escape_finish::lanes {
+
+template <class L, int Code>
+void Finish(const EscapeFinishJob& job) {
+  using D = typename L::D;
+  constexpr int W = L::W;
+  for (int i = 0; i < job.n; i += W) {
+    const int count = job.n - i < W ? job.n - i : W;
+    const auto escaped = L::WidenMask(L::LoadI(job.counts + i, count, job.maxIt) < job.maxIt);
+    const D x = L::LoadD(job.zre + i, count, 0.0);
+    const D y = L::LoadD(job.zim + i, count, 0.0);
+    const D cx = job.julia ? L::SplatD(job.cre) : L::LoadD(job.xs + i, count, 0.0);
+    const D cy = job.julia ? L::SplatD(job.cim) : L::LoadD(job.ys + i, count, 0.0);
+    D nx = x;
+    D ny = y;
+    escape_maps::Apply<Code>(nx, ny, x * x, y * y, cx, cy);
+    nx = escaped ? nx : x;
+    ny = escaped ? ny : y;
+    L::StoreD(job.zre + i, count, nx);
+    L::StoreD(job.zim + i, count, ny);
+    if (job.fracs == nullptr) continue;
+    // EscapeFraction; a stand-in modulus where the orbit did not escape.
+    D modulus = L::SqrtD(nx * nx + ny * ny);
+    modulus = escaped ? modulus : L::SplatD(kEscapeRadius);
+    const D logLog = L::M::Log(L::M::Log(modulus));
+    const D fraction = (job.logLog400 - logLog) / job.lnDegree + 1.0 + 1.0 - job.ln2OverLnDegree;
+    L::StoreD(job.fracs + i, count, escaped ? fraction : L::SplatD(0.0));
+  }
+}
+
+template <class L>
+void FinishAnyMap(const EscapeFinishJob& job) {
+  const int code = job.code >= 0 && job.code < 8 ? job.code : 0;
+  escape_maps::DispatchMap(code, [&job](auto map) { Finish<L, decltype(map)::value>(job); });
+}
+
+}  // namespace escape_finish::lanes
