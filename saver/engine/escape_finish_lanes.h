@@ -11,12 +11,17 @@
 
 namespace escape_finish::lanes {
 
+// In three passes over the batch: the iteration and the moduli, then each
+// logarithm. Within a pass no vector waits on another, so the processor
+// overlaps them; one pass with the whole chain (a square root, two
+// logarithms and a division) per vector was slower.
 template <class L, int Code>
 void Finish(const EscapeFinishJob& job) {
   using D = typename L::D;
   constexpr int W = L::W;
-  for (int i = 0; i < job.n; i += W) {
-    const int count = job.n - i < W ? job.n - i : W;
+  const int n = job.n;
+  for (int i = 0; i < n; i += W) {
+    const int count = n - i < W ? n - i : W;
     const auto escaped = L::WidenMask(L::LoadI(job.counts + i, count, job.maxIt) < job.maxIt);
     const D x = L::LoadD(job.zre + i, count, 0.0);
     const D y = L::LoadD(job.zim + i, count, 0.0);
@@ -30,10 +35,19 @@ void Finish(const EscapeFinishJob& job) {
     L::StoreD(job.zre + i, count, nx);
     L::StoreD(job.zim + i, count, ny);
     if (job.fracs == nullptr) continue;
-    // EscapeFraction; a stand-in modulus where the orbit did not escape.
-    D modulus = L::SqrtD(nx * nx + ny * ny);
-    modulus = escaped ? modulus : L::SplatD(kEscapeRadius);
-    const D logLog = L::M::Log(L::M::Log(modulus));
+    // EscapeFraction's modulus; a stand-in where the orbit did not escape.
+    const D modulus = L::SqrtD(nx * nx + ny * ny);
+    L::StoreD(job.fracs + i, count, escaped ? modulus : L::SplatD(kEscapeRadius));
+  }
+  if (job.fracs == nullptr) return;
+  for (int i = 0; i < n; i += W) {
+    const int count = n - i < W ? n - i : W;
+    L::StoreD(job.fracs + i, count, L::M::Log(L::LoadD(job.fracs + i, count, 1.0)));
+  }
+  for (int i = 0; i < n; i += W) {
+    const int count = n - i < W ? n - i : W;
+    const auto escaped = L::WidenMask(L::LoadI(job.counts + i, count, job.maxIt) < job.maxIt);
+    const D logLog = L::M::Log(L::LoadD(job.fracs + i, count, 1.0));
     const D fraction = (job.logLog400 - logLog) / job.lnDegree + 1.0 + 1.0 - job.ln2OverLnDegree;
     L::StoreD(job.fracs + i, count, escaped ? fraction : L::SplatD(0.0));
   }
