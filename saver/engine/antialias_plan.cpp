@@ -1,5 +1,7 @@
 #include "engine/antialias_plan.h"
 
+#include "base/large_buffer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -44,8 +46,7 @@ void AntialiasPlan::Take(const PixelBuffers& planes) {
   width_ = planes.width;
   height_ = planes.height;
   const std::size_t cells = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-  cells_.assign(planes.iteration.begin(),
-                planes.iteration.begin() + static_cast<std::ptrdiff_t>(cells));
+  AssignLarge(cells_, planes.iteration.data(), cells);
 }
 
 void AntialiasPlan::FireLevels(int y, int limit, int aaLevel, std::uint8_t* out) const {
