@@ -1,12 +1,11 @@
 #include "engine/antialias_plan.h"
 
-#include "base/large_buffer.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
 
+#include "base/large_buffer.h"
 #include "maths/lane_maths.h"
 
 namespace {
