@@ -1,4 +1,4 @@
-// FinishEscapes with the Avx2 lane set. Only this unit is compiled for the
+// FinishEscapes with the AVX2 lane set. Only this unit is compiled for the
 // instruction set (by a target pragma); the dispatcher calls it only when the
 // CPU has it.
 #include <cstdint>
