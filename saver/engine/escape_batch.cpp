@@ -110,18 +110,19 @@ void IterateInto(const EscapeEvaluator& ev, const double* xs, const double* ys, 
     }
     if (m < n) {
       const std::size_t msize = static_cast<std::size_t>(m);
-      job.xs = px;
-      job.ys = py;
-      job.n = m;
-      job.counts = Room(s.pcounts, msize);
-      job.zre = Room(s.pzre, msize);
-      job.zim = Room(s.pzim, msize);
-      RunLoop(job);
+      escape_lanes::Job packed = job;
+      packed.xs = px;
+      packed.ys = py;
+      packed.n = m;
+      packed.counts = Room(s.pcounts, msize);
+      packed.zre = Room(s.pzre, msize);
+      packed.zim = Room(s.pzim, msize);
+      RunLoop(packed);
       for (int k = 0; k < m; ++k) {
         const int i = where[k];
-        counts[i] = job.counts[k];
-        zre[i] = job.zre[k];
-        zim[i] = job.zim[k];
+        counts[i] = packed.counts[k];
+        zre[i] = packed.zre[k];
+        zim[i] = packed.zim[k];
       }
     } else {
       RunLoop(job);
@@ -131,23 +132,7 @@ void IterateInto(const EscapeEvaluator& ev, const double* xs, const double* ys, 
   }
 
   // The extra iteration of escaped orbits, then their fractions.
-  EscapeFinishJob finish;
-  finish.xs = xs;
-  finish.ys = ys;
-  finish.n = n;
-  finish.code = mapCode;
-  finish.julia = julia;
-  finish.cre = ev.juliaRe;
-  finish.cim = ev.juliaIm;
-  finish.maxIt = maxIt;
-  finish.counts = counts;
-  finish.zre = zre;
-  finish.zim = zim;
-  finish.fracs = fracs;
-  finish.logLog400 = LogLogEscapeRadiusSquared();
-  finish.lnDegree = logs.lnDegree;
-  finish.ln2OverLnDegree = logs.ln2OverLnDegree;
-  FinishEscapes(finish);
+  FinishEscapes(job, fracs, logs);
 }
 
 // Where a batch's points lie and how they were iterated.

@@ -1,30 +1,26 @@
 #pragma once
+#include "engine/escape_evaluator.h"
+#include "engine/escape_lanes.h"
 
 // What follows the escape loop for a batch of points: the one extra
-// iteration of every escaped orbit and, when asked, the smoothing fraction,
-// over the whole batch at the width of the active kernel mode. Each lane
-// takes ApplyEscapeMap's and EscapeFraction's operations, so the bits are
-// theirs.
+// iteration of every escaped orbit and, when fracs is given, the smoothing
+// fractions, over the whole batch at the width of the active kernel mode.
+// Each lane takes ApplyEscapeMap's and EscapeFraction's operations, so the
+// bits are theirs.
+//
+// job: the loop's job after it ran (its points, map, form and limit; counts
+// below maxIt escaped; zre, zim the last z, moved on once where escaped).
+// fracs: n fractions, 0 where not escaped; null for none. logs: the map's.
+void FinishEscapes(const escape_lanes::Job& job, double* fracs, const DegreeLogs& logs);
+
+// The same, with the constants taken once.
 struct EscapeFinishJob {
-  const double* xs = nullptr;  // the points: c in the Mandelbrot form
-  const double* ys = nullptr;
-  int n = 0;
-  int code = 0;  // map code 0..7
-  bool julia = false;
-  double cre = 0.0;  // c in the Julia form
-  double cim = 0.0;
-  int maxIt = 0;
-  const int* counts = nullptr;  // below maxIt: escaped
-  double* zre = nullptr;        // the last z, moved on once where escaped
-  double* zim = nullptr;
-  double* fracs = nullptr;  // null: no fractions; else 0 where not escaped
-  // LogLogEscapeRadiusSquared() and the map's DegreeLogs.
-  double logLog400 = 0.0;
+  escape_lanes::Job loop;
+  double* fracs = nullptr;
+  double logLog400 = 0.0;  // LogLogEscapeRadiusSquared()
   double lnDegree = 0.0;
   double ln2OverLnDegree = 0.0;
 };
-
-void FinishEscapes(const EscapeFinishJob& job);
 
 namespace escape_finish::wide {
 void FinishAvx2(const EscapeFinishJob& job);

@@ -19,21 +19,22 @@ template <class L, int Code>
 void Finish(const EscapeFinishJob& job) {
   using D = typename L::D;
   constexpr int W = L::W;
-  const int n = job.n;
+  const escape_lanes::Job& loop = job.loop;
+  const int n = loop.n;
   for (int i = 0; i < n; i += W) {
     const int count = n - i < W ? n - i : W;
-    const auto escaped = L::WidenMask(L::LoadI(job.counts + i, count, job.maxIt) < job.maxIt);
-    const D x = L::LoadD(job.zre + i, count, 0.0);
-    const D y = L::LoadD(job.zim + i, count, 0.0);
-    const D cx = job.julia ? L::SplatD(job.cre) : L::LoadD(job.xs + i, count, 0.0);
-    const D cy = job.julia ? L::SplatD(job.cim) : L::LoadD(job.ys + i, count, 0.0);
+    const auto escaped = L::WidenMask(L::LoadI(loop.counts + i, count, loop.maxIt) < loop.maxIt);
+    const D x = L::LoadD(loop.zre + i, count, 0.0);
+    const D y = L::LoadD(loop.zim + i, count, 0.0);
+    const D cx = loop.julia ? L::SplatD(loop.cre) : L::LoadD(loop.xs + i, count, 0.0);
+    const D cy = loop.julia ? L::SplatD(loop.cim) : L::LoadD(loop.ys + i, count, 0.0);
     D nx = x;
     D ny = y;
     escape_maps::Apply<Code>(nx, ny, x * x, y * y, cx, cy);
     nx = escaped ? nx : x;
     ny = escaped ? ny : y;
-    L::StoreD(job.zre + i, count, nx);
-    L::StoreD(job.zim + i, count, ny);
+    L::StoreD(loop.zre + i, count, nx);
+    L::StoreD(loop.zim + i, count, ny);
     if (job.fracs == nullptr) continue;
     // EscapeFraction's modulus; a stand-in where the orbit did not escape.
     const D modulus = L::SqrtD(nx * nx + ny * ny);
@@ -46,7 +47,7 @@ void Finish(const EscapeFinishJob& job) {
   }
   for (int i = 0; i < n; i += W) {
     const int count = n - i < W ? n - i : W;
-    const auto escaped = L::WidenMask(L::LoadI(job.counts + i, count, job.maxIt) < job.maxIt);
+    const auto escaped = L::WidenMask(L::LoadI(loop.counts + i, count, loop.maxIt) < loop.maxIt);
     const D logLog = L::M::Log(L::LoadD(job.fracs + i, count, 1.0));
     const D fraction = (job.logLog400 - logLog) / job.lnDegree + 1.0 + 1.0 - job.ln2OverLnDegree;
     L::StoreD(job.fracs + i, count, escaped ? fraction : L::SplatD(0.0));
@@ -55,7 +56,7 @@ void Finish(const EscapeFinishJob& job) {
 
 template <class L>
 void FinishAnyMap(const EscapeFinishJob& job) {
-  const int code = job.code >= 0 && job.code < 8 ? job.code : 0;
+  const int code = job.loop.code >= 0 && job.loop.code < 8 ? job.loop.code : 0;
   escape_maps::DispatchMap(code, [&job](auto map) { Finish<L, decltype(map)::value>(job); });
 }
 

@@ -28,57 +28,34 @@ struct VectorLaneMoves {
   typedef int I __attribute__((vector_size(sizeof(F))));  // also F's mask
   typedef long long DoubleMask __attribute__((vector_size(sizeof(D))));
 
-  static F LoadF(const float* p, int count, float filler) {
-    F f;
-    if (count == W) {
-      __builtin_memcpy(&f, p, sizeof f);
-      return f;
-    }
-    float lanes[W];
-    for (int k = 0; k < W; ++k) lanes[k] = k < count ? p[k] : filler;
-    __builtin_memcpy(&f, lanes, sizeof f);
-    return f;
-  }
-  static D LoadD(const double* p, int count, double filler) {
-    D d;
-    if (count == W) {
-      __builtin_memcpy(&d, p, sizeof d);
-      return d;
-    }
-    double lanes[W];
-    for (int k = 0; k < W; ++k) lanes[k] = k < count ? p[k] : filler;
-    __builtin_memcpy(&d, lanes, sizeof d);
-    return d;
-  }
-  static I LoadI(const int* p, int count, int filler) {
-    I v;
+  // count lanes from p (the rest filler) into a vector V of T, and back.
+  template <class V, class T>
+  static V Load(const T* p, int count, T filler) {
+    V v;
     if (count == W) {
       __builtin_memcpy(&v, p, sizeof v);
       return v;
     }
-    int lanes[W];
+    T lanes[W];
     for (int k = 0; k < W; ++k) lanes[k] = k < count ? p[k] : filler;
     __builtin_memcpy(&v, lanes, sizeof v);
     return v;
   }
-  static void StoreD(double* p, int count, D d) {
+  template <class T, class V>
+  static void Store(T* p, int count, V v) {
     if (count == W) {
-      __builtin_memcpy(p, &d, sizeof d);
+      __builtin_memcpy(p, &v, sizeof v);
       return;
     }
-    double lanes[W];
-    __builtin_memcpy(lanes, &d, sizeof d);
+    T lanes[W];
+    __builtin_memcpy(lanes, &v, sizeof v);
     for (int k = 0; k < count; ++k) p[k] = lanes[k];
   }
-  static void StoreF(float* p, int count, F f) {
-    if (count == W) {
-      __builtin_memcpy(p, &f, sizeof f);
-      return;
-    }
-    float lanes[W];
-    __builtin_memcpy(lanes, &f, sizeof f);
-    for (int k = 0; k < count; ++k) p[k] = lanes[k];
-  }
+  static F LoadF(const float* p, int count, float filler) { return Load<F>(p, count, filler); }
+  static D LoadD(const double* p, int count, double filler) { return Load<D>(p, count, filler); }
+  static I LoadI(const int* p, int count, int filler) { return Load<I>(p, count, filler); }
+  static void StoreF(float* p, int count, F f) { Store(p, count, f); }
+  static void StoreD(double* p, int count, D d) { Store(p, count, d); }
   static D Widen(F f) { return __builtin_convertvector(f, D); }
   static F Narrow(D d) { return __builtin_convertvector(d, F); }
   // Templates, so the argument's type is a deduced one: g++ 12 does not take
