@@ -21,14 +21,3 @@ void AssignLarge(std::vector<T>& v, std::size_t n, const T& value) {
   }
   v.assign(n, value);
 }
-
-// v = the n values from first, with the same preparation of fresh storage.
-template <class T>
-void AssignLarge(std::vector<T>& v, const T* first, std::size_t n) {
-  if (v.capacity() < n) {
-    std::vector<T>().swap(v);
-    v.reserve(n);
-    PrepareLargeBuffer(v.data(), n * sizeof(T));
-  }
-  v.assign(first, first + n);
-}

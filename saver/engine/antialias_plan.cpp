@@ -41,11 +41,23 @@ int UniformSupersampleLevel(int aaLevel) {
   return static_cast<int>(kUniformTop - (aaLevel + 2) / kUniformSlope + kUniformRounding);
 }
 
-void AntialiasPlan::Take(const PixelBuffers& planes) {
+void AntialiasPlan::Prepare(const PixelBuffers& planes) {
   width_ = planes.width;
   height_ = planes.height;
   const std::size_t cells = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-  AssignLarge(cells_, planes.iteration.data(), cells);
+  if (capacity_ < cells) {
+    cells_.reset(new std::uint32_t[cells]);  // not value-initialised: the copy writes it
+    capacity_ = cells;
+    PrepareLargeBuffer(cells_.get(), cells * sizeof(std::uint32_t));
+  }
+}
+
+void AntialiasPlan::CopyRows(const PixelBuffers& planes, int first, int last) {
+  if (first > last) return;
+  const std::size_t w = static_cast<std::size_t>(width_);
+  const std::size_t begin = static_cast<std::size_t>(first) * w;
+  const std::size_t end = (static_cast<std::size_t>(last) + 1) * w;
+  std::copy(planes.iteration.data() + begin, planes.iteration.data() + end, cells_.get() + begin);
 }
 
 void AntialiasPlan::FireLevels(int y, int limit, int aaLevel, std::uint8_t* out) const {

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/pixel_buffers.h"
@@ -35,9 +37,13 @@
 // Counts of inside cells (stored as 0) count as the iteration limit.
 class AntialiasPlan {
  public:
-  // Copies the iteration plane; called once every band has finished the
-  // every-cell pass.
-  void Take(const PixelBuffers& planes);
+  // The copy of the iteration plane, taken once every band has finished the
+  // every-cell pass: Prepare sizes it for the planes, then CopyRows copies
+  // rows first..last; the shares of rows may be copied on several threads at
+  // once. Fresh storage is left unwritten until the copy, so its pages are
+  // first touched by the threads that copy.
+  void Prepare(const PixelBuffers& planes);
+  void CopyRows(const PixelBuffers& planes, int first, int last);
   void Forget() { width_ = height_ = 0; }
   // Whether the copy was taken from planes of this size.
   bool Covers(const PixelBuffers& planes) const {
@@ -58,7 +64,8 @@ class AntialiasPlan {
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::uint32_t> cells_;
+  std::unique_ptr<std::uint32_t[]> cells_;
+  std::size_t capacity_ = 0;
 };
 
 // The supersampling level of an edge whose counts differ by `difference`

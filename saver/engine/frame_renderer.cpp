@@ -623,7 +623,31 @@ void FrameRenderer::StartNextPassWhenAllFinished() {
     StartNextPass(job);
     antialiasing = antialiasing || job.state == kBandAntialiasing;
   }
-  if (antialiasing && planes_ != nullptr && !planes_->Empty()) antialiasPlan_.Take(*planes_);
+  if (antialiasing && planes_ != nullptr && !planes_->Empty()) TakeAntialiasPlan();
+}
+
+// A frame-sized copy: on one thread it kept the other workers waiting.
+void FrameRenderer::TakeAntialiasPlan() {
+  antialiasPlan_.Prepare(*planes_);
+  struct Rows {
+    AntialiasPlan* plan;
+    const PixelBuffers* planes;
+    int first, last;
+  };
+  Rows rows[kMaxBands];
+  void* jobs[kMaxBands];
+  const int H = planes_->height;
+  const int shares = std::min(bandCount_, H);
+  for (int k = 0; k < shares; ++k) {
+    rows[k] = {&antialiasPlan_, planes_, H * k / shares, H * (k + 1) / shares - 1};
+    jobs[k] = &rows[k];
+  }
+  pool_.RunJobs(
+      [](void*, void* job) {
+        const Rows& r = *static_cast<Rows*>(job);
+        r.plan->CopyRows(*r.planes, r.first, r.last);
+      },
+      nullptr, shares, jobs);
 }
 
 // Settles the interior (settle_interior.h) on the pool, one share of rows

@@ -121,6 +121,8 @@ class FrameRenderer {
   void StartNextPassWhenAllFinished();
   void StartNextPass(BandJob& job);
   void SettleInterior();
+  // Copies the iteration plane for the antialiasing pass on the pool.
+  void TakeAntialiasPlan();
 
   // The steps of one band's walk.
   void RefineCells(BandWalk& walk, int units);
