@@ -58,13 +58,21 @@ void BatchTones(const ShadeContext& context, ShadeStatistics& statistics, const 
 void BatchFinishShades(const ShadeContext& context, const ToneOutputs& tones,
                        const float* toneCurve, int m, float* frac, float* shades);
 
+// Where the tone's texture comes from.
+enum ToneTexture : int {
+  kToneTextureOff = 0,    // texture off: T 0, solid 1
+  kToneTextureBlank = 1,  // a shape that draws nothing: T 0, solid 0
+  kToneTextureDots = 2,   // the dots placed by the angle, in the lanes
+  kToneTextureGiven = 3,  // worked out point by point: textureT and textureSolid
+};
+
 // Every lane function takes its settings through these numbers, worked out
 // once per batch.
 struct ToneConstants {
   bool light3D = false;
   bool twoLights = false;
   bool lightTone = false;  // the light-tone shape: the light is the tone
-  int texture = 0;         // kToneTexture* below
+  ToneTexture texture = kToneTextureOff;
   bool halfShift = false;
   bool look3D = false;
   double colHalfRe = 0.0, colHalfIm = 0.0, rowHalfRe = 0.0, rowHalfIm = 0.0;
@@ -78,10 +86,6 @@ struct ToneConstants {
   float strawLength = 0.0f;
   float shadow = 0.0f;
 };
-inline constexpr int kToneTextureOff = 0;    // T 0, solid 1
-inline constexpr int kToneTextureBlank = 1;  // a shape that draws nothing: T 0, solid 0
-inline constexpr int kToneTextureDots = 2;
-inline constexpr int kToneTextureGiven = 3;  // from textureT and textureSolid
 
 namespace batch_tone::wide {
 // Each returns the brightest raw light of the batch (0 when none is lit).
