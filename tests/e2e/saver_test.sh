@@ -90,6 +90,12 @@ check "/p 0 returns promptly ($((SECONDS - start)) s)" [ $((SECONDS - start)) -l
 check "/p 0 left no window" bash -c '! xdotool search --name "Kiv Mandelbrot from Brindlewick" >/dev/null 2>&1'
 
 # --- first /s run: a fresh start -----------------------------------------
+# A fresh start's frame is drawn in well under a second, quicker than the
+# screenshots below can catch its rough stages. With the processor limit at
+# its lowest the saver sleeps between its rendering steps, so the picture
+# sharpens slowly enough to be seen doing so.
+kiv_wine reg add "$key\\SS\\Options" /v CPU /t REG_DWORD /d 5 /f >/dev/null 2>&1
+kiv_wineserver -w
 xdotool mousemove 600 500
 kiv_wine "$scr" /s &
 saver_pid=$!
@@ -194,6 +200,7 @@ if [ -x "$kivrender" ] && [ -s "$work/snapshot.kiv" ]; then
 fi
 
 # --- second /s run: starts from the stored view --------------------------
+kiv_wine reg add "$key\\SS\\Options" /v CPU /t REG_DWORD /d 97 /f >/dev/null 2>&1
 zoom=0.05
 kiv_wine reg add "$key\\SS\\Location" /v Zoom /t REG_SZ /d "$zoom" /f >/dev/null 2>&1
 kiv_wine reg add "$key\\SS\\Location" /v AValue /t REG_SZ /d -0.7755 /f >/dev/null 2>&1
