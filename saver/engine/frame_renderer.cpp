@@ -15,6 +15,28 @@
 
 namespace {
 
+// Runs body(k, first, last) on the pool for each of `shares` equal shares of
+// the rows 0 .. height - 1 (at most FrameRenderer::kMaxBands shares).
+template <class Body>
+void ForEachRowShare(WorkerPool& pool, int height, int shares, const Body& body) {
+  struct Share {
+    const Body* body;
+    int k, first, last;
+  };
+  Share list[FrameRenderer::kMaxBands];
+  void* jobs[FrameRenderer::kMaxBands] = {};
+  for (int k = 0; k < shares; ++k) {
+    list[k] = {&body, k, height * k / shares, height * (k + 1) / shares - 1};
+    jobs[k] = &list[k];
+  }
+  pool.RunJobs(
+      [](void*, void* job) {
+        const Share& s = *static_cast<Share*>(job);
+        (*s.body)(s.k, s.first, s.last);
+      },
+      nullptr, shares, jobs);
+}
+
 // Bits 28-30 of an iteration cell: not computed (0xFF), an estimate (0x10,
 // 0x20) or stale (0x40). Such cells are evaluated in every pass.
 constexpr std::uint32_t kNeedsEvaluation = 0x70000000u;
@@ -629,52 +651,22 @@ void FrameRenderer::StartNextPassWhenAllFinished() {
 // A frame-sized copy: on one thread it kept the other workers waiting.
 void FrameRenderer::TakeAntialiasPlan() {
   antialiasPlan_.Prepare(*planes_);
-  struct Rows {
-    AntialiasPlan* plan;
-    const PixelBuffers* planes;
-    int first, last;
-  };
-  Rows rows[kMaxBands];
-  void* jobs[kMaxBands];
   const int H = planes_->height;
-  const int shares = std::min(bandCount_, H);
-  for (int k = 0; k < shares; ++k) {
-    rows[k] = {&antialiasPlan_, planes_, H * k / shares, H * (k + 1) / shares - 1};
-    jobs[k] = &rows[k];
-  }
-  pool_.RunJobs(
-      [](void*, void* job) {
-        const Rows& r = *static_cast<Rows*>(job);
-        r.plan->CopyRows(*r.planes, r.first, r.last);
-      },
-      nullptr, shares, jobs);
+  ForEachRowShare(pool_, H, std::min(bandCount_, H), [this](int, int first, int last) {
+    antialiasPlan_.CopyRows(*planes_, first, last);
+  });
 }
 
 // Settles the interior (settle_interior.h) on the pool, one share of rows
 // per band.
 void FrameRenderer::SettleInterior() {
   if (planes_ == nullptr || planes_->Empty()) return;
-  struct Rows {
-    PixelBuffers* planes;
-    int first, last;
-    std::vector<std::size_t>* edges;
-  };
-  Rows rows[kMaxBands];
-  void* jobs[kMaxBands];
   const int H = planes_->height;
   const int shares = std::min(bandCount_, H);
-  for (int k = 0; k < shares; ++k) {
-    std::vector<std::size_t>& edges = scratch_[static_cast<std::size_t>(k)].edges;
-    edges.clear();
-    rows[k] = {planes_, H * k / shares, H * (k + 1) / shares - 1, &edges};
-    jobs[k] = &rows[k];
-  }
-  pool_.RunJobs(
-      [](void*, void* job) {
-        const Rows& r = *static_cast<Rows*>(job);
-        SettleInteriorRows(*r.planes, r.first, r.last, *r.edges);
-      },
-      nullptr, shares, jobs);
+  for (int k = 0; k < shares; ++k) scratch_[static_cast<std::size_t>(k)].edges.clear();
+  ForEachRowShare(pool_, H, shares, [this](int k, int first, int last) {
+    SettleInteriorRows(*planes_, first, last, scratch_[static_cast<std::size_t>(k)].edges);
+  });
   // Rare: filled cells beside escaping ones, evaluated here in row order.
   std::vector<std::size_t>& all = scratch_[0].edges;
   for (int k = 1; k < shares; ++k) {
