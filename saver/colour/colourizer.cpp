@@ -15,6 +15,7 @@
 #include "colour/job_runner.h"
 #include "colour/packed_colour.h"
 #include "colour/palette.h"
+#include "colour/row_pixels.h"
 #include "engine/pixel_buffers.h"
 #include "engine/render_settings.h"
 #include "engine/texture_settings.h"
@@ -51,6 +52,7 @@ struct FramePlan {
   bool fine;
   float backShading;
   const std::uint8_t* blend;
+  std::array<std::int32_t, 256> blendWide;
   Path path;
   double angle;
   double scale;
@@ -70,31 +72,15 @@ inline int TruncIndex(double v) {
 
 inline void StorePixel(std::uint32_t& dst, std::uint32_t bgr) { dst = (dst & 0xFF000000u) | bgr; }
 
-// Flags fixed for a whole frame; each combination gets its own loop so the
-// per-pixel work carries no tests of settings.
-enum : unsigned {
-  kSmooth = 1,     // "NewSmoothing": add the smoothing fraction
-  kSplit = 2,      // "Texture" or "3DLight": split the shade into light and tone
-  kLight = 4,      // "3DLight": scale by the light level
-  kEnhance = 8,    // "Enhance": reverse the fraction inside each band
-  kDissolve = 16,  // blend over the cached picture
-};
-
-// Reads of one plane row and the frame constants, copied into locals so
-// that stores into the picture cannot make the compiler reload them.
-struct RowInput {
-  const std::uint32_t* it;
-  const float* sm;
-  const float* sd;
-  const std::uint8_t* cv;
-  const std::uint32_t* table;  // bitmap layout (blue low)
-  const std::uint8_t* blend;
-  float loF;
-  float posScale;
-  float lastPos;
-  int lastIndex;
-  int alpha;
-};
+unsigned FrameFlags(const FramePlan& p) {
+  unsigned flags = 0;
+  if (p.smoothing) flags |= kSmooth;
+  if (p.splitShade) flags |= kSplit;
+  if (p.light3D) flags |= kLight;
+  if (p.enhance) flags |= kEnhance;
+  if (p.dissolve) flags |= kDissolve;
+  return flags;
+}
 
 RowInput MakeRowInput(const FramePlan& p, int y) {
   const std::size_t base =
@@ -105,6 +91,7 @@ RowInput MakeRowInput(const FramePlan& p, int y) {
           p.planes->coverage.data() + base,
           p.bitmapTable,
           p.blend,
+          p.blendWide.data(),
           p.loF,
           p.posScale,
           static_cast<float>(p.length - 1),
@@ -112,61 +99,10 @@ RowInput MakeRowInput(const FramePlan& p, int y) {
           p.alpha};
 }
 
-// Position in the palette of an escaped cell; also its light and tone.
-template <unsigned kFlags>
-inline float Position(const RowInput& in, int x, std::uint32_t count, int& lightLevel,
-                      float& tone) {
-  float v = static_cast<float>(count);
-  if constexpr ((kFlags & kSmooth) != 0) {
-    float f = in.sm[x];
-    if constexpr ((kFlags & kSplit) != 0) {
-      const float shade = in.sd[x];
-      const int s = static_cast<int>(shade);
-      lightLevel = s < 0 ? 0 : s;
-      tone = shade - static_cast<float>(s);
-    }
-    if constexpr ((kFlags & kEnhance) != 0) f = 1.25f - f * 1.25f;
-    v = v + f;
-  }
-  float pos = (v - in.loF) * in.posScale + 1.0f;
-  if (pos > in.lastPos) pos = in.lastPos;
-  if (!(pos >= 0.0f)) pos = 0.0f;
-  return pos;
-}
-
-template <unsigned kFlags>
 void NormalRow(const FramePlan& p, int y, std::uint32_t* dst, const std::uint32_t* oldRow) {
   const RowInput in = MakeRowInput(p, y);
   const std::uint32_t bg = SwapRedBlue(BackgroundShade(p.table[0], y, p.height, p.backShading));
-  const int width = p.width;
-  for (int x = 0; x < width; ++x) {
-    const std::uint32_t cell = in.it[x];
-    const std::uint32_t state = cell >> 24;
-    const std::uint32_t count = cell & kCountMask;
-    std::uint32_t colour = bg;
-    std::uint32_t cov = 255;
-    if (UsesCoverage(state)) cov = in.blend[in.cv[x]];
-    if (state != kStateNotComputed && count != 0) {
-      int lightLevel = 10000;
-      float tone = -1.0f;
-      const float pos = Position<kFlags>(in, x, count, lightLevel, tone);
-      const int index = std::min(static_cast<int>(pos), in.lastIndex);
-      if (index != 0) {
-        colour = in.table[index];
-        if constexpr ((kFlags & kLight) != 0) {
-          colour = ScalePacked(colour, static_cast<std::uint32_t>(lightLevel * 255 / 10000));
-        }
-        if constexpr ((kFlags & kSplit) != 0) {
-          if (tone >= 0.0f && cov == 255) cov = static_cast<std::uint32_t>(tone * 255.0f);
-        }
-      }
-    }
-    std::uint32_t out = CoverColour(bg, colour, cov);
-    if constexpr ((kFlags & kDissolve) != 0) {
-      out = MixPacked(oldRow[x] & 0xFFFFFFu, out, static_cast<std::uint32_t>(in.alpha));
-    }
-    dst[x] = (dst[x] & 0xFF000000u) | out;
-  }
+  NormalPixels(FrameFlags(p), in, bg, 0, p.width, dst, oldRow);
 }
 
 struct Carry {
@@ -178,54 +114,6 @@ inline std::uint32_t Dither(std::uint32_t value, std::uint32_t& carry) {
   carry = value & 255;
   // A channel at the top of the scale plus a carried error would wrap to 0.
   return std::min<std::uint32_t>(value >> 8, 255);
-}
-
-// (next x 256 x t + (65535 - t) x this x 256) >> 16 per channel.
-inline std::uint32_t Lerp16(std::uint32_t thisC, std::uint32_t nextC, std::uint32_t t) {
-  return (nextC * 256 * t + (65535 - t) * thisC * 256) >> 16;
-}
-
-// The 16-bit value of one pixel on the fine path, before dithering. Channels
-// are named by the palette's layout; the table here is in bitmap layout, so
-// "r" holds blue and "b" red. Each channel is handled alike.
-template <unsigned kFlags>
-[[gnu::always_inline]] inline Shade16 FinePixel(const RowInput& in, int x, const Shade16& bg) {
-  const std::uint32_t cell = in.it[x];
-  const std::uint32_t state = cell >> 24;
-  const std::uint32_t count = cell & kCountMask;
-  Shade16 colour = bg;
-  std::uint32_t cov = 255;
-  if (UsesCoverage(state)) cov = in.blend[in.cv[x]];
-  std::uint32_t w = cov * 64;
-  if (state != kStateNotComputed && count != 0) {
-    int lightLevel = 10000;
-    float tone = -1.0f;
-    const float pos = Position<kFlags>(in, x, count, lightLevel, tone);
-    const int index = std::min(static_cast<int>(pos), in.lastIndex);
-    if (index != 0) {
-      const std::uint32_t t =
-          static_cast<std::uint32_t>((pos - static_cast<float>(index)) * 65535.0f);
-      const std::uint32_t a = in.table[index];
-      const std::uint32_t b = in.table[index + 1];
-      colour.r = Lerp16(a & 255, b & 255, t);
-      colour.g = Lerp16(a >> 8 & 255, b >> 8 & 255, t);
-      colour.b = Lerp16(a >> 16 & 255, b >> 16 & 255, t);
-      if constexpr ((kFlags & kLight) != 0) {
-        const std::uint32_t light14 = static_cast<std::uint32_t>((lightLevel << 14) / 10000);
-        colour.r = colour.r * light14 >> 14;
-        colour.g = colour.g * light14 >> 14;
-        colour.b = colour.b * light14 >> 14;
-      }
-      if constexpr ((kFlags & kSplit) != 0) {
-        if (tone >= 0.0f && cov == 255) w = static_cast<std::uint32_t>(tone * 16320.0f);
-      }
-    }
-  }
-  if (w == 16320) return colour;
-  if (cov == 0) return bg;
-  const std::uint32_t v = 16383 - w;
-  return {(bg.r * v + colour.r * w) >> 14, (bg.g * v + colour.g * w) >> 14,
-          (bg.b * v + colour.b * w) >> 14};
 }
 
 inline Shade16 RowBackground16(const FramePlan& p, int y) {
@@ -247,17 +135,38 @@ template <unsigned kFlags>
   dst[x] = (dst[x] & 0xFF000000u) | out;
 }
 
+// A row's fine values are computed a run at a time, at the width of the
+// kernel mode, and then dithered in order: the error runs on from pixel to
+// pixel. The runs sit on the stack.
+constexpr int kFineRun = 256;
+
 template <unsigned kFlags>
 void FineRow(const FramePlan& p, int y, std::uint32_t* dst, const std::uint32_t* oldRow,
              Carry& carry) {
   const RowInput in = MakeRowInput(p, y);
   const Shade16 bg = RowBackground16(p, y);
+  const unsigned valueFlags = FrameFlags(p) & ~kDissolve;
+  std::uint32_t r[kFineRun], g[kFineRun], b[kFineRun];
   // The error in locals: stores into the picture could otherwise alias it.
   Carry c = carry;
-  for (int x = 0; x < p.width; ++x) {
-    StoreFine<kFlags>(FinePixel<kFlags>(in, x, bg), c, dst, oldRow, in.alpha, x);
+  for (int x0 = 0; x0 < p.width; x0 += kFineRun) {
+    const int n = std::min(kFineRun, p.width - x0);
+    FinePixels(valueFlags, in, bg, x0, n, {r, g, b});
+    for (int k = 0; k < n; ++k) {
+      StoreFine<kFlags>({r[k], g[k], b[k]}, c, dst, oldRow, in.alpha, x0 + k);
+    }
   }
   carry = c;
+}
+
+// FineRow over or not over the old picture, as the plan says.
+void FineRowOfPlan(const FramePlan& p, int y, std::uint32_t* dst, const std::uint32_t* oldRow,
+                   Carry& carry) {
+  if (p.dissolve) {
+    FineRow<kDissolve>(p, y, dst, oldRow, carry);
+  } else {
+    FineRow<0>(p, y, dst, nullptr, carry);
+  }
 }
 
 // A channel value in 16 bits that dithers exactly as the value does. A
@@ -270,17 +179,21 @@ inline std::uint16_t Kept16(std::uint32_t v) {
 
 // One row's 16-bit values, kept for dithering later; adds them to the sums
 // whose low bytes are the error the row carries out when it starts from 0.
-template <unsigned kFlags>
 void FineValueRow(const FramePlan& p, int y, FineValue* out, Carry& sums) {
   const RowInput in = MakeRowInput(p, y);
   const Shade16 bg = RowBackground16(p, y);
+  const unsigned valueFlags = FrameFlags(p) & ~kDissolve;
+  std::uint32_t r[kFineRun], g[kFineRun], b[kFineRun];
   Carry s = sums;
-  for (int x = 0; x < p.width; ++x) {
-    const Shade16 px = FinePixel<kFlags>(in, x, bg);
-    out[x] = {Kept16(px.r), Kept16(px.g), Kept16(px.b)};
-    s.r += px.r;
-    s.g += px.g;
-    s.b += px.b;
+  for (int x0 = 0; x0 < p.width; x0 += kFineRun) {
+    const int n = std::min(kFineRun, p.width - x0);
+    FinePixels(valueFlags, in, bg, x0, n, {r, g, b});
+    for (int k = 0; k < n; ++k) {
+      out[x0 + k] = {Kept16(r[k]), Kept16(g[k]), Kept16(b[k])};
+      s.r += r[k];
+      s.g += g[k];
+      s.b += b[k];
+    }
   }
   sums = s;
 }
@@ -293,41 +206,6 @@ void DitherValueRow(const FramePlan& p, const FineValue* values, std::uint32_t* 
     StoreFine<kFlags>({values[x].r, values[x].g, values[x].b}, c, dst, oldRow, p.alpha, x);
   }
   carry = c;
-}
-
-using NormalRowFn = void (*)(const FramePlan&, int, std::uint32_t*, const std::uint32_t*);
-using FineRowFn = void (*)(const FramePlan&, int, std::uint32_t*, const std::uint32_t*, Carry&);
-
-template <unsigned... kFlags>
-constexpr std::array<NormalRowFn, sizeof...(kFlags)> NormalRows(
-    std::integer_sequence<unsigned, kFlags...>) {
-  return {&NormalRow<kFlags>...};
-}
-template <unsigned... kFlags>
-constexpr std::array<FineRowFn, sizeof...(kFlags)> FineRows(
-    std::integer_sequence<unsigned, kFlags...>) {
-  return {&FineRow<kFlags>...};
-}
-constexpr auto kNormalRows = NormalRows(std::make_integer_sequence<unsigned, 32>{});
-constexpr auto kFineRows = FineRows(std::make_integer_sequence<unsigned, 32>{});
-
-// Values need every flag but kDissolve, dithering only kDissolve.
-using FineValueRowFn = void (*)(const FramePlan&, int, FineValue*, Carry&);
-template <unsigned... kFlags>
-constexpr std::array<FineValueRowFn, sizeof...(kFlags)> FineValueRows(
-    std::integer_sequence<unsigned, kFlags...>) {
-  return {&FineValueRow<kFlags>...};
-}
-constexpr auto kFineValueRows = FineValueRows(std::make_integer_sequence<unsigned, kDissolve>{});
-
-unsigned FrameFlags(const FramePlan& p) {
-  unsigned flags = 0;
-  if (p.smoothing) flags |= kSmooth;
-  if (p.splitShade) flags |= kSplit;
-  if (p.light3D) flags |= kLight;
-  if (p.enhance) flags |= kEnhance;
-  if (p.dissolve) flags |= kDissolve;
-  return flags;
 }
 
 // One preview pixel from plane cell (row, column) of the source position;
@@ -399,16 +277,15 @@ void ZoomRow(const FramePlan& p, int y, std::uint32_t* dst) {
 
 void ColourPlanRows(const FramePlan& p, ImageBitmap& image, int firstRow, int endRow) {
   Carry carry;
-  const unsigned flags = FrameFlags(p);
   for (int y = firstRow; y < endRow; ++y) {
     std::uint32_t* dst = image.Row(y);
     const std::uint32_t* oldRow = p.dissolve ? p.old->Row(y) : nullptr;
     switch (p.path) {
       case Path::kNormal:
         if (p.fine) {
-          kFineRows[flags](p, y, dst, oldRow, carry);
+          FineRowOfPlan(p, y, dst, oldRow, carry);
         } else {
-          kNormalRows[flags](p, y, dst, oldRow);
+          NormalRow(p, y, dst, oldRow);
         }
         break;
       case Path::kRotate:
@@ -556,6 +433,7 @@ bool PrepareFrame(DisplayState& d, ImageBitmap& image, const ColourRequest& requ
   plan.fine = d.fineColouring > 0;
   plan.backShading = d.colour->BackShading;
   plan.blend = d.blendTable.weight.data();
+  std::copy(d.blendTable.weight.begin(), d.blendTable.weight.end(), plan.blendWide.begin());
   plan.angle = request.angle;
   plan.scale = request.scale;
   plan.zoomX = request.zoomX >= 0 ? request.zoomX : plan.width / 2;
@@ -653,16 +531,15 @@ FineValue* RowValues(const FineStrips& f, int y) {
 void FineStripValues(void* context, int job) {
   FineStrips& f = *static_cast<FineStrips*>(context);
   const FramePlan& p = *f.plan;
-  const unsigned flags = FrameFlags(p);
   const int first = StripStart(job, f.strips, p.height);
   const int end = StripStart(job + 1, f.strips, p.height);
   Carry& carry = f.carries[static_cast<std::size_t>(job)];
   carry = Carry{};
   for (int y = first; y < end; ++y) {
     if (job == 0) {
-      kFineRows[flags](p, y, f.image->Row(y), p.dissolve ? p.old->Row(y) : nullptr, carry);
+      FineRowOfPlan(p, y, f.image->Row(y), p.dissolve ? p.old->Row(y) : nullptr, carry);
     } else {
-      kFineValueRows[flags & ~kDissolve](p, y, RowValues(f, y), carry);
+      FineValueRow(p, y, RowValues(f, y), carry);
     }
   }
 }

@@ -1,0 +1,54 @@
+// NormalPixels and FinePixels with the Avx2 row lane set: 8 lanes, ints and floats in 256-bit
+// vectors. Only this unit is compiled for the instruction set (by a target pragma); the dispatcher
+// calls it only when the CPU has it.
+#include <array>
+#include <cstdint>
+#include <utility>
+
+#include "colour/row_pixels.h"
+#include "engine/escape_lanes.h"
+
+#if KIV_SIMD_KERNELS
+#include <immintrin.h>
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+#include "colour/row_pixels_lanes.h"
+
+namespace {
+struct Avx2Row {
+  static constexpr int W = 8;
+  typedef std::uint32_t U __attribute__((vector_size(4 * W)));
+  typedef std::int32_t I __attribute__((vector_size(4 * W)));
+  typedef float F __attribute__((vector_size(4 * W)));
+  typedef double D __attribute__((vector_size(8 * W)));
+  typedef std::uint8_t B __attribute__((vector_size(W)));
+  static U Gather(const std::uint32_t* table, I index) {
+    return (U)_mm256_i32gather_epi32(reinterpret_cast<const int*>(table), (__m256i)index, 4);
+  }
+};
+}  // namespace
+
+namespace row_pixels::wide {
+int FinePixelsAvx2(unsigned flags, const RowInput& in, const Shade16& bg, int x0, int n,
+                   const FineRun& out) {
+  return row_lanes::FineWholeVectors<Avx2Row>(flags, in, bg, x0, n, out);
+}
+int NormalPixelsAvx2(unsigned flags, const RowInput& in, std::uint32_t bg, int x0, int n,
+                     std::uint32_t* dst, const std::uint32_t* oldRow) {
+  return row_lanes::NormalWholeVectors<Avx2Row>(flags, in, bg, x0, n, dst, oldRow);
+}
+}  // namespace row_pixels::wide
+
+#pragma GCC pop_options
+#else
+namespace row_pixels::wide {
+int FinePixelsAvx2(unsigned, const RowInput&, const Shade16&, int, int, const FineRun&) {
+  return 0;
+}
+int NormalPixelsAvx2(unsigned, const RowInput&, std::uint32_t, int, int, std::uint32_t*,
+                     const std::uint32_t*) {
+  return 0;
+}
+}  // namespace row_pixels::wide
+#endif
