@@ -11,6 +11,7 @@
 #include "colour/display_state.h"
 #include "colour/job_runner.h"
 #include "colour/refinement_pass.h"
+#include "colour/worker_pool_runner.h"
 #include "engine/frame_renderer.h"
 #include "engine/kernel_mode.h"
 #include "engine/render_host.h"
@@ -38,8 +39,8 @@ class ToolRenderHost final : public RenderHost {
 // Colours with the fine 16-bit path as the saver colours a picture it saves:
 // the range is measured over the finished planes and the dithering error
 // runs on from row to row, as in one pass over all rows.
-void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, FrameStorage& storage,
-                     FramePicture& out) {
+void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, JobRunner& runner,
+                     FrameStorage& storage, FramePicture& out) {
   const Settings& s = scene.settings;
   const ColourSettings colour = ColourSettingsOf(s);
   DisplayState display;
@@ -62,7 +63,6 @@ void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, Fram
 
   // The band-distance refinement runs after a finished frame when Smoothing
   // is on; the saved picture is then the refined one.
-  ThreadJobRunner runner(threads);
   if (s.render.Smoothing != 0) {
     display.renderPool = &runner;
     display.renderJobs = threads;
@@ -89,7 +89,7 @@ void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, Fram
 
 // Planes of the frame's size from the last frame are marked not computed
 // again in spans on every thread; others are allocated afresh.
-void PreparePlanes(PixelBuffers& planes, PictureSize size, int threads) {
+void PreparePlanes(PixelBuffers& planes, PictureSize size, int threads, JobRunner& runner) {
   if (planes.width != size.width || planes.height != size.height) {
     planes.Resize(size.width, size.height);
     return;
@@ -98,7 +98,6 @@ void PreparePlanes(PixelBuffers& planes, PictureSize size, int threads) {
     PixelBuffers* planes;
     int jobs;
   } spans{&planes, threads};
-  ThreadJobRunner runner(threads);
   runner.RunJobs(
       [](void* context, int job) {
         const Spans& s = *static_cast<const Spans*>(context);
@@ -134,7 +133,11 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
   FrameStorage ownStorage;
   FrameStorage& store = storage != nullptr ? *storage : ownStorage;
   PixelBuffers& planes = store.planes;
-  PreparePlanes(planes, request.size, threads);
+  // The pool's workers also reset the planes and colour the picture: threads
+  // started afresh for those steps could wait for a processor behind the
+  // ones that are still winding down.
+  WorkerPoolRunner runner(pool);
+  PreparePlanes(planes, request.size, threads, runner);
   bool stopped = false;
   {
     Settings& s = scene.settings;
@@ -162,10 +165,9 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
     }
     if (progress && !stopped) progress(SnapshotOf(renderer, s.render.AntialiasOn, seconds()));
   }
-  pool.StopAll();
   result.firstPictureMs = host.FirstPictureMs();
-  if (stopped) return result;
-  ColourForExport(scene, planes, threads, store, result.picture);
+  if (!stopped) ColourForExport(scene, planes, threads, runner, store, result.picture);
+  pool.StopAll();
   return result;
 }
 
