@@ -718,8 +718,20 @@ int FrameRenderer::ChooseLimit(int lowest, int range, double zoom) {
   return ::ChooseLimit(lastLowest_, lowest, range, zoom, location_.Julia, settings_.MaxIterations);
 }
 
+// On the pool, one share of rows per band: on one thread it kept the other
+// workers waiting at the start of every frame whose limit moved.
 void FrameRenderer::RetirePixels(int oldLimit, int newLimit) {
-  if (planes_ != nullptr) ::RetirePixels(*planes_, oldLimit, newLimit);
+  if (planes_ == nullptr || planes_->Empty() || oldLimit == newLimit) return;
+  PixelBuffers& planes = *planes_;
+  const int H = planes.height;
+  const int shares = std::min(bandCount_, H);
+  retire_.resize(static_cast<std::size_t>(planes.width) * static_cast<std::size_t>(H));
+  ForEachRowShare(pool_, H, shares, [&](int, int first, int last) {
+    DecideRetiredRows(planes, oldLimit, newLimit, retire_, first, last);
+  });
+  ForEachRowShare(pool_, H, shares, [&](int, int first, int last) {
+    ResetRetiredRows(planes, retire_, first, last);
+  });
 }
 
 void FrameRenderer::PanView(int dx, int dy, bool shiftPlanes) {

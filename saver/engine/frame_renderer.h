@@ -147,6 +147,7 @@ class FrameRenderer {
   std::array<BandJob, kMaxBands> jobs_{};
   std::vector<BandScratch> scratch_;
   AntialiasPlan antialiasPlan_;
+  std::vector<std::uint8_t> retire_;  // RetirePixels' notes, a byte per cell
 
   bool frameActive_ = false;
   std::atomic<bool> stop_{false};

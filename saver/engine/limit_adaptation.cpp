@@ -69,45 +69,58 @@ int ChooseLimit(int& lastLowest, int lowest, int range, double zoom, bool julia,
       std::min<long long>(maxIterations, static_cast<long long>(lowest) + range));
 }
 
-void RetirePixels(PixelBuffers& planes, int oldLimit, int newLimit) {
-  if (planes.Empty() || newLimit == oldLimit) return;
+void DecideRetiredRows(PixelBuffers& planes, int oldLimit, int newLimit,
+                       std::vector<std::uint8_t>& retire, int first, int last) {
   const int W = planes.width;
-  const int H = planes.height;
-  // Decide every cell from the planes as they were, then reset: a cell reset
-  // as a neighbour must not hide its own reason to reset its neighbours.
-  std::vector<std::uint8_t> retire(static_cast<std::size_t>(W) * H, 0);
-  for (int y = 0; y < H; ++y) {
+  for (int y = first; y <= last; ++y) {
     for (int x = 0; x < W; ++x) {
       const std::size_t i = planes.Index(x, y);
       const std::uint32_t cell = planes.iteration[i];
       const std::uint8_t state = CellState(cell);
       const std::uint32_t count = CellCount(cell);
+      std::uint8_t goes = 0;
       if (newLimit < oldLimit) {
         if (IsExactState(state) && count >= static_cast<std::uint32_t>(newLimit) &&
             count <= static_cast<std::uint32_t>(oldLimit))
-          retire[i] = 1;
+          goes = 1;
       } else if (state != kStateNotComputed && count == 0) {
-        retire[i] = 1;  // inside under the old limit: may escape now
+        goes = 1;  // inside under the old limit: may escape now
       } else if (state == kStateChecked || state == kStateFinal) {
         planes.iteration[i] = PackCell(count, kStateStale);
         planes.coverage[i] = 255;
       }
+      retire[i] = goes;
     }
   }
+}
+
+void ResetRetiredRows(PixelBuffers& planes, const std::vector<std::uint8_t>& retire, int first,
+                      int last) {
+  const int W = planes.width;
+  const int H = planes.height;
   const std::uint32_t reset = PackCell(0, kStateNotComputed);
-  auto resetCell = [&](int x, int y) {
-    const std::size_t i = planes.Index(x, y);
-    planes.iteration[i] = reset;
-    planes.coverage[i] = 255;
-  };
-  for (int y = 0; y < H; ++y) {
+  for (int y = first; y <= last; ++y) {
+    const std::uint8_t* row = retire.data() + planes.Index(0, y);
+    const std::uint8_t* above = y > 0 ? row - W : nullptr;
+    const std::uint8_t* below = y < H - 1 ? row + W : nullptr;
     for (int x = 0; x < W; ++x) {
-      if (!retire[planes.Index(x, y)]) continue;
-      resetCell(x, y);
-      if (y > 0) resetCell(x, y - 1);
-      if (y < H - 1) resetCell(x, y + 1);
-      if (x > 0) resetCell(x - 1, y);
-      if (x < W - 1) resetCell(x + 1, y);
+      // A retired cell sends back itself and its four neighbours; a cell
+      // looks for a retired one among those five places.
+      const bool goes = row[x] != 0 || (x > 0 && row[x - 1] != 0) ||
+                        (x < W - 1 && row[x + 1] != 0) || (above != nullptr && above[x] != 0) ||
+                        (below != nullptr && below[x] != 0);
+      if (!goes) continue;
+      const std::size_t i = planes.Index(x, y);
+      planes.iteration[i] = reset;
+      planes.coverage[i] = 255;
     }
   }
+}
+
+void RetirePixels(PixelBuffers& planes, int oldLimit, int newLimit) {
+  if (planes.Empty() || newLimit == oldLimit) return;
+  std::vector<std::uint8_t> retire(static_cast<std::size_t>(planes.width) *
+                                   static_cast<std::size_t>(planes.height));
+  DecideRetiredRows(planes, oldLimit, newLimit, retire, 0, planes.height - 1);
+  ResetRetiredRows(planes, retire, 0, planes.height - 1);
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "engine/frame_view.h"
 #include "engine/render_host.h"
 #include "engine/shade_statistics.h"
@@ -18,5 +21,16 @@ bool SampleCountRange(const FrameView& view, ShadeStatistics& statistics, Render
 int ChooseLimit(int& lastLowest, int lowest, int range, double zoom, bool julia, int maxIterations);
 
 // Sends back for recomputation the cells whose result can change when the
-// limit goes from oldLimit to newLimit.
+// limit goes from oldLimit to newLimit, and their four neighbours.
 void RetirePixels(PixelBuffers& planes, int oldLimit, int newLimit);
+
+// RetirePixels in two steps over rows first..last, for callers that share
+// the rows out; every row must have taken the first step before any row
+// takes the second. Decide notes in retire (a byte per cell, no need to
+// clear it) the cells whose result can change and marks the antialiased
+// cells that stay stale; Reset then sends back the cells noted and their
+// neighbours, each row writing only its own cells.
+void DecideRetiredRows(PixelBuffers& planes, int oldLimit, int newLimit,
+                       std::vector<std::uint8_t>& retire, int first, int last);
+void ResetRetiredRows(PixelBuffers& planes, const std::vector<std::uint8_t>& retire, int first,
+                      int last);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "engine/frame_harness.h"
 
 TEST(ChooseLimit, RangeFollowsZoomInTheMandelbrotForm) {
@@ -73,6 +76,45 @@ TEST(RetirePixels, LoweredLimitResetsCountsInTheDroppedRange) {
   EXPECT_EQ(p.iteration[3], PackCell(50, kStateExact));
   RetirePixels(p, 200, 200);  // unchanged limit: nothing happens
   EXPECT_EQ(p.iteration[3], PackCell(50, kStateExact));
+}
+
+// The renderer takes the two steps in shares of rows on its workers; a
+// retired cell on the last row of one share resets the first row of the next.
+TEST(RetirePixels, TakenInSharesOfRowsGivesWhatOneCallGives) {
+  struct Case {
+    int oldLimit, newLimit;
+  };
+  const int kW = 13;
+  const int kH = 17;
+  std::mt19937 random(5u);
+  const std::uint8_t states[] = {kStateExact,        kStateChecked,        kStateFinal,
+                                 kStateFineEstimate, kStateCoarseEstimate, kStateStale,
+                                 kStateNotComputed};
+  PixelBuffers start;
+  start.Resize(kW, kH);
+  for (int i = 0; i < kW * kH; ++i) {
+    // Mostly escaped cells out of range, so that the resets stay sparse.
+    const std::uint32_t count = random() % 8 == 0 ? random() % 3 * 150 : 100;
+    start.iteration[static_cast<std::size_t>(i)] = PackCell(count, states[random() % 7]);
+    start.coverage[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(random());
+  }
+  for (const Case c : {Case{128, 500}, Case{500, 200}}) {
+    PixelBuffers whole = start;
+    RetirePixels(whole, c.oldLimit, c.newLimit);
+    for (int shares : {2, 3, 5, kH}) {
+      SCOPED_TRACE(testing::Message() << c.oldLimit << " to " << c.newLimit << ", " << shares);
+      PixelBuffers shared = start;
+      std::vector<std::uint8_t> retire(static_cast<std::size_t>(kW * kH), 7);
+      for (int k = 0; k < shares; ++k)
+        DecideRetiredRows(shared, c.oldLimit, c.newLimit, retire, kH * k / shares,
+                          kH * (k + 1) / shares - 1);
+      for (int k = shares - 1; k >= 0; --k)
+        ResetRetiredRows(shared, retire, kH * k / shares, kH * (k + 1) / shares - 1);
+      EXPECT_EQ(shared.iteration, whole.iteration);
+      EXPECT_EQ(shared.coverage, whole.coverage);
+    }
+    EXPECT_NE(whole.iteration, start.iteration);
+  }
 }
 
 namespace {
