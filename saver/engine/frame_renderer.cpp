@@ -424,7 +424,11 @@ void FrameRenderer::LookAhead(BandWalk& walk, int from, int cells) {
 }
 
 // The kernel result of the walk's current cell, from the look-ahead batch.
-FrameRenderer::Evaluated FrameRenderer::EvaluateCurrent(BandWalk& walk, int units) {
+// Inlined into the walks: returned from a call, the three values went out
+// through the stack as two 4-byte stores read back as one 8-byte load, a
+// load the processor cannot forward from the stores, at every cell.
+[[gnu::always_inline]] inline FrameRenderer::Evaluated FrameRenderer::EvaluateCurrent(
+    BandWalk& walk, int units) {
   BandScratch& scratch = walk.scratch;
   int& next = scratch.aheadNext;
   const int known = static_cast<int>(scratch.aheadX.size());
