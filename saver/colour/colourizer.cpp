@@ -105,34 +105,9 @@ void NormalRow(const FramePlan& p, int y, std::uint32_t* dst, const std::uint32_
   NormalPixels(FrameFlags(p), in, bg, 0, p.width, dst, oldRow);
 }
 
-struct Carry {
-  std::uint32_t r = 0, g = 0, b = 0;
-};
-
-inline std::uint32_t Dither(std::uint32_t value, std::uint32_t& carry) {
-  value += carry;
-  carry = value & 255;
-  // A channel at the top of the scale plus a carried error would wrap to 0.
-  return std::min<std::uint32_t>(value >> 8, 255);
-}
-
 inline Shade16 RowBackground16(const FramePlan& p, int y) {
   const Shade16 bgPalette = BackgroundShade16(p.table[0], y, p.height, p.backShading);
   return {bgPalette.b, bgPalette.g, bgPalette.r};
-}
-
-// Dithers one pixel down to 8 bits a channel and stores it.
-template <unsigned kFlags>
-[[gnu::always_inline]] inline void StoreFine(const Shade16& px, Carry& carry, std::uint32_t* dst,
-                                             const std::uint32_t* oldRow, int alpha, int x) {
-  const std::uint32_t lo = Dither(px.r, carry.r);
-  const std::uint32_t mid = Dither(px.g, carry.g);
-  const std::uint32_t hi = Dither(px.b, carry.b);
-  std::uint32_t out = hi << 16 | mid << 8 | lo;
-  if constexpr ((kFlags & kDissolve) != 0) {
-    out = MixPacked(oldRow[x] & 0xFFFFFFu, out, static_cast<std::uint32_t>(alpha));
-  }
-  dst[x] = (dst[x] & 0xFF000000u) | out;
 }
 
 // A row's fine values are computed a run at a time, at the width of the
@@ -140,32 +115,17 @@ template <unsigned kFlags>
 // pixel. The runs sit on the stack.
 constexpr int kFineRun = 256;
 
-template <unsigned kFlags>
+// oldRow: the old picture's row when dissolving, else null.
 void FineRow(const FramePlan& p, int y, std::uint32_t* dst, const std::uint32_t* oldRow,
              Carry& carry) {
   const RowInput in = MakeRowInput(p, y);
   const Shade16 bg = RowBackground16(p, y);
   const unsigned valueFlags = FrameFlags(p) & ~kDissolve;
   std::uint32_t r[kFineRun], g[kFineRun], b[kFineRun];
-  // The error in locals: stores into the picture could otherwise alias it.
-  Carry c = carry;
   for (int x0 = 0; x0 < p.width; x0 += kFineRun) {
     const int n = std::min(kFineRun, p.width - x0);
     FinePixels(valueFlags, in, bg, x0, n, {r, g, b});
-    for (int k = 0; k < n; ++k) {
-      StoreFine<kFlags>({r[k], g[k], b[k]}, c, dst, oldRow, in.alpha, x0 + k);
-    }
-  }
-  carry = c;
-}
-
-// FineRow over or not over the old picture, as the plan says.
-void FineRowOfPlan(const FramePlan& p, int y, std::uint32_t* dst, const std::uint32_t* oldRow,
-                   Carry& carry) {
-  if (p.dissolve) {
-    FineRow<kDissolve>(p, y, dst, oldRow, carry);
-  } else {
-    FineRow<0>(p, y, dst, nullptr, carry);
+    DitherPixels(ChannelRun<std::uint32_t>{r, g, b}, n, carry, dst, oldRow, in.alpha, x0);
   }
 }
 
@@ -177,35 +137,30 @@ inline std::uint16_t Kept16(std::uint32_t v) {
   return static_cast<std::uint16_t>(v < 65280 ? v : 65280 + (v & 255));
 }
 
-// One row's 16-bit values, kept for dithering later; adds them to the sums
-// whose low bytes are the error the row carries out when it starts from 0.
-void FineValueRow(const FramePlan& p, int y, FineValue* out, Carry& sums) {
+// One row's 16-bit values, kept for dithering later, a channel after
+// another; adds them to the sums whose low bytes are the error the row
+// carries out when it starts from 0.
+void FineValueRow(const FramePlan& p, int y, std::uint16_t* out, Carry& sums) {
   const RowInput in = MakeRowInput(p, y);
   const Shade16 bg = RowBackground16(p, y);
   const unsigned valueFlags = FrameFlags(p) & ~kDissolve;
+  const std::size_t w = static_cast<std::size_t>(p.width);
   std::uint32_t r[kFineRun], g[kFineRun], b[kFineRun];
   Carry s = sums;
   for (int x0 = 0; x0 < p.width; x0 += kFineRun) {
     const int n = std::min(kFineRun, p.width - x0);
     FinePixels(valueFlags, in, bg, x0, n, {r, g, b});
+    std::uint16_t* at = out + x0;
     for (int k = 0; k < n; ++k) {
-      out[x0 + k] = {Kept16(r[k]), Kept16(g[k]), Kept16(b[k])};
+      at[k] = Kept16(r[k]);
+      at[w + static_cast<std::size_t>(k)] = Kept16(g[k]);
+      at[2 * w + static_cast<std::size_t>(k)] = Kept16(b[k]);
       s.r += r[k];
       s.g += g[k];
       s.b += b[k];
     }
   }
   sums = s;
-}
-
-template <unsigned kFlags>
-void DitherValueRow(const FramePlan& p, const FineValue* values, std::uint32_t* dst,
-                    const std::uint32_t* oldRow, Carry& carry) {
-  Carry c = carry;
-  for (int x = 0; x < p.width; ++x) {
-    StoreFine<kFlags>({values[x].r, values[x].g, values[x].b}, c, dst, oldRow, p.alpha, x);
-  }
-  carry = c;
 }
 
 // One preview pixel from plane cell (row, column) of the source position;
@@ -283,7 +238,7 @@ void ColourPlanRows(const FramePlan& p, ImageBitmap& image, int firstRow, int en
     switch (p.path) {
       case Path::kNormal:
         if (p.fine) {
-          FineRowOfPlan(p, y, dst, oldRow, carry);
+          FineRow(p, y, dst, oldRow, carry);
         } else {
           NormalRow(p, y, dst, oldRow);
         }
@@ -517,15 +472,16 @@ struct FineStrips {
   const FramePlan* plan;
   ImageBitmap* image;
   int strips;
-  FineValue* values;           // the rows of strips 1 and on, one after another
+  std::uint16_t* values;       // the rows of strips 1 and on, one after another
   std::vector<Carry> carries;  // strip 0's error out, the others' sums, then errors in
 };
 
-// Row y's values: the scratch holds the rows from strip 1 to the bottom.
-FineValue* RowValues(const FineStrips& f, int y) {
+// Row y's values: the scratch holds the rows from strip 1 to the bottom,
+// each row as three channels of its width.
+std::uint16_t* RowValues(const FineStrips& f, int y) {
   const int firstKept = StripStart(1, f.strips, f.plan->height);
   return f.values +
-         static_cast<std::size_t>(y - firstKept) * static_cast<std::size_t>(f.plan->width);
+         3 * static_cast<std::size_t>(y - firstKept) * static_cast<std::size_t>(f.plan->width);
 }
 
 void FineStripValues(void* context, int job) {
@@ -537,7 +493,7 @@ void FineStripValues(void* context, int job) {
   carry = Carry{};
   for (int y = first; y < end; ++y) {
     if (job == 0) {
-      FineRowOfPlan(p, y, f.image->Row(y), p.dissolve ? p.old->Row(y) : nullptr, carry);
+      FineRow(p, y, f.image->Row(y), p.dissolve ? p.old->Row(y) : nullptr, carry);
     } else {
       FineValueRow(p, y, RowValues(f, y), carry);
     }
@@ -553,12 +509,10 @@ void FineStripDither(void* context, int job) {
   Carry carry = f.carries[static_cast<std::size_t>(strip)];
   for (int y = first; y < end; ++y) {
     std::uint32_t* dst = f.image->Row(y);
-    const FineValue* values = RowValues(f, y);
-    if (p.dissolve) {
-      DitherValueRow<kDissolve>(p, values, dst, p.old->Row(y), carry);
-    } else {
-      DitherValueRow<0>(p, values, dst, nullptr, carry);
-    }
+    const std::uint16_t* values = RowValues(f, y);
+    const std::size_t w = static_cast<std::size_t>(p.width);
+    DitherPixels(ChannelRun<std::uint16_t>{values, values + w, values + 2 * w}, p.width, carry, dst,
+                 p.dissolve ? p.old->Row(y) : nullptr, p.alpha, 0);
   }
 }
 
@@ -612,9 +566,9 @@ void ColourFineRowsInStrips(DisplayState& display, ImageBitmap& image, JobRunner
   if (scratch.size < kept) {
     // Left unwritten here: the strips touch their own pages first, in parallel.
     scratch.values.reset();
-    scratch.values.reset(new FineValue[kept]);
+    scratch.values.reset(new std::uint16_t[3 * kept]);
     scratch.size = kept;
-    PrepareLargeBuffer(scratch.values.get(), kept * sizeof(FineValue));
+    PrepareLargeBuffer(scratch.values.get(), 3 * kept * sizeof(std::uint16_t));
   }
   FineStrips f{&plan, &image, strips, scratch.values.get(),
                std::vector<Carry>(static_cast<std::size_t>(strips))};

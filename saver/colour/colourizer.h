@@ -34,16 +34,12 @@ void ColourRows(DisplayState& display, ImageBitmap& image, const ColourRequest& 
                 int firstRow, int endRow, bool noText, int* rangeLowRef = nullptr,
                 int* rangeHighRef = nullptr, const std::uint32_t* table = nullptr);
 
-// A pixel's 16-bit channels on the fine path, before dithering.
-struct FineValue {
-  std::uint16_t r, g, b;
-};
-
-// Room for the 16-bit pixels of a fine colouring in strips, kept by the
-// caller from one colouring to the next.
+// Room for the 16-bit pixels of a fine colouring in strips (three channels
+// of a pixel, before dithering), kept by the caller from one colouring to
+// the next.
 struct FineScratch {
-  std::unique_ptr<FineValue[]> values;
-  std::size_t size = 0;
+  std::unique_ptr<std::uint16_t[]> values;
+  std::size_t size = 0;  // pixels
 };
 
 // What ColourRows draws over all rows with noText on the fine path, pixel for

@@ -44,7 +44,38 @@ constexpr std::array<NormalOneByOneFn, sizeof...(kFlags)> NormalOneByOneLoops(
 constexpr auto kNormalOneByOne =
     NormalOneByOneLoops(std::make_integer_sequence<unsigned, 2 * kDissolve>{});
 
+template <class T>
+void DitherAny(const ChannelRun<T>& values, int n, Carry& carry, std::uint32_t* dst,
+               const std::uint32_t* oldRow, int alpha, int x0) {
+  int done = 0;
+  switch (ActiveKernelMode()) {
+    case KernelMode::Avx512:
+      done = row_pixels::wide::DitherPixelsAvx512(values, n, carry, dst, oldRow, alpha, x0);
+      break;
+    case KernelMode::Avx2:
+      done = row_pixels::wide::DitherPixelsAvx2(values, n, carry, dst, oldRow, alpha, x0);
+      break;
+    default:
+      break;
+  }
+  Carry c = carry;  // in a local: stores into the picture could alias it
+  for (int k = done; k < n; ++k) {
+    DitherPixel(values.r[k], values.g[k], values.b[k], c, dst, oldRow, alpha, x0 + k);
+  }
+  carry = c;
+}
+
 }  // namespace
+
+void DitherPixels(const ChannelRun<std::uint32_t>& values, int n, Carry& carry, std::uint32_t* dst,
+                  const std::uint32_t* oldRow, int alpha, int x0) {
+  DitherAny(values, n, carry, dst, oldRow, alpha, x0);
+}
+
+void DitherPixels(const ChannelRun<std::uint16_t>& values, int n, Carry& carry, std::uint32_t* dst,
+                  const std::uint32_t* oldRow, int alpha, int x0) {
+  DitherAny(values, n, carry, dst, oldRow, alpha, x0);
+}
 
 void NormalPixels(unsigned flags, const RowInput& in, std::uint32_t bg, int x0, int n,
                   std::uint32_t* dst, const std::uint32_t* oldRow) {

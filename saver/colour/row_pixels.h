@@ -145,6 +145,34 @@ template <unsigned kFlags>
           (bg.b * v + colour.b * w) >> 14};
 }
 
+// The dithering error carried from pixel to pixel, per channel.
+struct Carry {
+  std::uint32_t r = 0, g = 0, b = 0;
+};
+
+inline std::uint32_t Dither(std::uint32_t value, std::uint32_t& carry) {
+  value += carry;
+  carry = value & 255;
+  // A channel at the top of the scale plus a carried error would wrap to 0.
+  return std::min<std::uint32_t>(value >> 8, 255);
+}
+
+// Dithers one pixel's fine value down to 8 bits a channel and stores it in
+// dst[x], keeping the top byte there; over the old picture's pixel by alpha
+// when oldRow is given.
+[[gnu::always_inline]] inline void DitherPixel(std::uint32_t r, std::uint32_t g, std::uint32_t b,
+                                               Carry& carry, std::uint32_t* dst,
+                                               const std::uint32_t* oldRow, int alpha, int x) {
+  const std::uint32_t lo = Dither(r, carry.r);
+  const std::uint32_t mid = Dither(g, carry.g);
+  const std::uint32_t hi = Dither(b, carry.b);
+  std::uint32_t out = hi << 16 | mid << 8 | lo;
+  if (oldRow != nullptr) {
+    out = MixPacked(oldRow[x] & 0xFFFFFFu, out, static_cast<std::uint32_t>(alpha));
+  }
+  dst[x] = (dst[x] & 0xFF000000u) | out;
+}
+
 // Where FinePixels puts a run's values: channel arrays of the run's length.
 struct FineRun {
   std::uint32_t* r;
@@ -164,6 +192,24 @@ void FinePixels(unsigned flags, const RowInput& in, const Shade16& bg, int x0, i
 void NormalPixels(unsigned flags, const RowInput& in, std::uint32_t bg, int x0, int n,
                   std::uint32_t* dst, const std::uint32_t* oldRow);
 
+// A run's fine values for dithering: channel arrays, as FinePixels writes
+// them or as they are kept in 16 bits.
+template <class T>
+struct ChannelRun {
+  const T* r;
+  const T* g;
+  const T* b;
+};
+
+// DitherPixel of values[0 .. n - 1] into dst[x0 ..] (oldRow[x0 ..] when
+// given), in order, the error running on in carry. The error into a pixel is
+// the low byte of the carry in plus all values before it, so the lanes take
+// it from a running sum.
+void DitherPixels(const ChannelRun<std::uint32_t>& values, int n, Carry& carry, std::uint32_t* dst,
+                  const std::uint32_t* oldRow, int alpha, int x0);
+void DitherPixels(const ChannelRun<std::uint16_t>& values, int n, Carry& carry, std::uint32_t* dst,
+                  const std::uint32_t* oldRow, int alpha, int x0);
+
 namespace row_pixels::wide {
 // The same for the first n - n % width pixels; they return how many they did.
 int FinePixelsAvx2(unsigned flags, const RowInput& in, const Shade16& bg, int x0, int n,
@@ -174,4 +220,12 @@ int NormalPixelsAvx2(unsigned flags, const RowInput& in, std::uint32_t bg, int x
                      std::uint32_t* dst, const std::uint32_t* oldRow);
 int NormalPixelsAvx512(unsigned flags, const RowInput& in, std::uint32_t bg, int x0, int n,
                        std::uint32_t* dst, const std::uint32_t* oldRow);
+int DitherPixelsAvx2(const ChannelRun<std::uint32_t>& values, int n, Carry& carry,
+                     std::uint32_t* dst, const std::uint32_t* oldRow, int alpha, int x0);
+int DitherPixelsAvx2(const ChannelRun<std::uint16_t>& values, int n, Carry& carry,
+                     std::uint32_t* dst, const std::uint32_t* oldRow, int alpha, int x0);
+int DitherPixelsAvx512(const ChannelRun<std::uint32_t>& values, int n, Carry& carry,
+                       std::uint32_t* dst, const std::uint32_t* oldRow, int alpha, int x0);
+int DitherPixelsAvx512(const ChannelRun<std::uint16_t>& values, int n, Carry& carry,
+                       std::uint32_t* dst, const std::uint32_t* oldRow, int alpha, int x0);
 }  // namespace row_pixels::wide

@@ -1,6 +1,6 @@
-// NormalPixels and FinePixels with the Avx2 row lane set: 8 lanes, ints and floats in 256-bit
-// vectors. Only this unit is compiled for the instruction set (by a target pragma); the dispatcher
-// calls it only when the CPU has it.
+// NormalPixels, FinePixels and DitherPixels with the Avx2 row lane set: 8 lanes, ints and floats in
+// 256-bit vectors. Only this unit is compiled for the instruction set (by a target pragma); the
+// dispatcher calls it only when the CPU has it.
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -22,6 +22,7 @@ struct Avx2Row {
   typedef std::int32_t I __attribute__((vector_size(4 * W)));
   typedef float F __attribute__((vector_size(4 * W)));
   typedef double D __attribute__((vector_size(8 * W)));
+  typedef std::uint16_t H __attribute__((vector_size(2 * W)));
   typedef std::uint8_t B __attribute__((vector_size(W)));
   static U Gather(const std::uint32_t* table, I index) {
     return (U)_mm256_i32gather_epi32(reinterpret_cast<const int*>(table), (__m256i)index, 4);
@@ -38,6 +39,14 @@ int NormalPixelsAvx2(unsigned flags, const RowInput& in, std::uint32_t bg, int x
                      std::uint32_t* dst, const std::uint32_t* oldRow) {
   return row_lanes::NormalWholeVectors<Avx2Row>(flags, in, bg, x0, n, dst, oldRow);
 }
+int DitherPixelsAvx2(const ChannelRun<std::uint32_t>& values, int n, Carry& carry,
+                     std::uint32_t* dst, const std::uint32_t* oldRow, int alpha, int x0) {
+  return row_lanes::DitherWholeVectors<Avx2Row>(values, n, carry, dst, oldRow, alpha, x0);
+}
+int DitherPixelsAvx2(const ChannelRun<std::uint16_t>& values, int n, Carry& carry,
+                     std::uint32_t* dst, const std::uint32_t* oldRow, int alpha, int x0) {
+  return row_lanes::DitherWholeVectors<Avx2Row>(values, n, carry, dst, oldRow, alpha, x0);
+}
 }  // namespace row_pixels::wide
 
 #pragma GCC pop_options
@@ -48,6 +57,14 @@ int FinePixelsAvx2(unsigned, const RowInput&, const Shade16&, int, int, const Fi
 }
 int NormalPixelsAvx2(unsigned, const RowInput&, std::uint32_t, int, int, std::uint32_t*,
                      const std::uint32_t*) {
+  return 0;
+}
+int DitherPixelsAvx2(const ChannelRun<std::uint32_t>&, int, Carry&, std::uint32_t*,
+                     const std::uint32_t*, int, int) {
+  return 0;
+}
+int DitherPixelsAvx2(const ChannelRun<std::uint16_t>&, int, Carry&, std::uint32_t*,
+                     const std::uint32_t*, int, int) {
   return 0;
 }
 }  // namespace row_pixels::wide

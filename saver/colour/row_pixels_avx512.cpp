@@ -1,6 +1,6 @@
-// NormalPixels and FinePixels with the Avx512 row lane set: 16 lanes, ints and floats in 512-bit
-// vectors. Only this unit is compiled for the instruction set (by a target pragma); the dispatcher
-// calls it only when the CPU has it.
+// NormalPixels, FinePixels and DitherPixels with the Avx512 row lane set: 16 lanes, ints and floats
+// in 512-bit vectors. Only this unit is compiled for the instruction set (by a target pragma); the
+// dispatcher calls it only when the CPU has it.
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -22,6 +22,7 @@ struct Avx512Row {
   typedef std::int32_t I __attribute__((vector_size(4 * W)));
   typedef float F __attribute__((vector_size(4 * W)));
   typedef double D __attribute__((vector_size(8 * W)));
+  typedef std::uint16_t H __attribute__((vector_size(2 * W)));
   typedef std::uint8_t B __attribute__((vector_size(W)));
   // The masked form with every lane set: the plain one starts from an
   // undefined vector that g++ 12 warns about.
@@ -40,6 +41,14 @@ int NormalPixelsAvx512(unsigned flags, const RowInput& in, std::uint32_t bg, int
                        std::uint32_t* dst, const std::uint32_t* oldRow) {
   return row_lanes::NormalWholeVectors<Avx512Row>(flags, in, bg, x0, n, dst, oldRow);
 }
+int DitherPixelsAvx512(const ChannelRun<std::uint32_t>& values, int n, Carry& carry,
+                       std::uint32_t* dst, const std::uint32_t* oldRow, int alpha, int x0) {
+  return row_lanes::DitherWholeVectors<Avx512Row>(values, n, carry, dst, oldRow, alpha, x0);
+}
+int DitherPixelsAvx512(const ChannelRun<std::uint16_t>& values, int n, Carry& carry,
+                       std::uint32_t* dst, const std::uint32_t* oldRow, int alpha, int x0) {
+  return row_lanes::DitherWholeVectors<Avx512Row>(values, n, carry, dst, oldRow, alpha, x0);
+}
 }  // namespace row_pixels::wide
 
 #pragma GCC pop_options
@@ -50,6 +59,14 @@ int FinePixelsAvx512(unsigned, const RowInput&, const Shade16&, int, int, const 
 }
 int NormalPixelsAvx512(unsigned, const RowInput&, std::uint32_t, int, int, std::uint32_t*,
                        const std::uint32_t*) {
+  return 0;
+}
+int DitherPixelsAvx512(const ChannelRun<std::uint32_t>&, int, Carry&, std::uint32_t*,
+                       const std::uint32_t*, int, int) {
+  return 0;
+}
+int DitherPixelsAvx512(const ChannelRun<std::uint16_t>&, int, Carry&, std::uint32_t*,
+                       const std::uint32_t*, int, int) {
   return 0;
 }
 }  // namespace row_pixels::wide

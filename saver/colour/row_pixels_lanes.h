@@ -1,11 +1,11 @@
-// NormalPixel and FinePixel over whole vectors of a row, written once over a
-// row lane set V.
+// NormalPixel, FinePixel and DitherPixel over whole vectors of a row,
+// written once over a row lane set V.
 // Included only by the units compiled for an instruction set, after their
 // target pragma, inside nothing: everything here is in an unnamed namespace,
 // so each unit has its own copy.
 //
 // V provides W (lanes), the W-lane vectors U (uint32), I (int32, also the
-// mask of U and F), F (float), D (double) and B (uint8), and
+// mask of U and F), F (float), D (double), H (uint16) and B (uint8), and
 // Gather(table, index): W table entries, each at an index in range.
 //
 // Every lane takes the one-pixel form's operations on the same types: the float
@@ -190,6 +190,77 @@ template <class V, unsigned... kFlags>
 constexpr std::array<FineVectorsFn, sizeof...(kFlags)> FineVectorLoops(
     std::integer_sequence<unsigned, kFlags...>) {
   return {&FineVectors<V, kFlags>...};
+}
+
+// Lanes moved K places up, zeros coming in at the bottom.
+template <class V, int K>
+[[gnu::always_inline]] inline typename V::U ShiftUp(typename V::U s) {
+  typename V::I order;  // a constant once inlined
+  for (int i = 0; i < V::W; ++i) order[i] = i >= K ? i - K : V::W;
+  return __builtin_shuffle(s, typename V::U{}, order);
+}
+
+// Lane i: v[0] + ... + v[i], modulo 2^32.
+template <class V>
+[[gnu::always_inline]] inline typename V::U RunningSum(typename V::U v) {
+  v += ShiftUp<V, 1>(v);
+  v += ShiftUp<V, 2>(v);
+  v += ShiftUp<V, 4>(v);
+  if constexpr (V::W > 8) v += ShiftUp<V, 8>(v);
+  return v;
+}
+
+// Dither over one channel of W pixels in order: the error into a pixel is
+// the low byte of the carry in plus the values before it.
+template <class V>
+[[gnu::always_inline]] inline typename V::U DitherLanes(typename V::U v, std::uint32_t& carry) {
+  using U = typename V::U;
+  const U sum = RunningSum<V>(v);
+  const U value = v + ((sum - v + carry) & 255u);
+  carry = (carry + sum[V::W - 1]) & 255u;
+  const U high = value >> 8;
+  return high < 255u ? high : U{} + 255u;
+}
+
+template <class V, class T>
+[[gnu::always_inline]] inline typename V::U LoadChannel(const T* p) {
+  if constexpr (sizeof(T) == 2) {
+    return __builtin_convertvector(LoadVec<typename V::H>(p), typename V::U);
+  } else {
+    return LoadVec<typename V::U>(p);
+  }
+}
+
+template <class V, class T, bool kMix>
+void DitherVectors(const ChannelRun<T>& values, int n, Carry& carry, std::uint32_t* dst,
+                   const std::uint32_t* oldRow, int alpha, int x0) {
+  using U = typename V::U;
+  Carry c = carry;
+  for (int k = 0; k + V::W <= n; k += V::W) {
+    const U lo = DitherLanes<V>(LoadChannel<V>(values.r + k), c.r);
+    const U mid = DitherLanes<V>(LoadChannel<V>(values.g + k), c.g);
+    const U hi = DitherLanes<V>(LoadChannel<V>(values.b + k), c.b);
+    U out = hi << 16 | mid << 8 | lo;
+    if constexpr (kMix) {
+      out = MixPackedLanes(LoadVec<U>(oldRow + x0 + k) & 0xFFFFFFu, out,
+                           U{} + static_cast<std::uint32_t>(alpha));
+    }
+    StoreVec(dst + x0 + k, (LoadVec<U>(dst + x0 + k) & 0xFF000000u) | out);
+  }
+  carry = c;
+}
+
+// The whole vectors of the run; returns how many pixels they held.
+template <class V, class T>
+int DitherWholeVectors(const ChannelRun<T>& values, int n, Carry& carry, std::uint32_t* dst,
+                       const std::uint32_t* oldRow, int alpha, int x0) {
+  if (n < V::W) return 0;
+  if (oldRow != nullptr) {
+    DitherVectors<V, T, true>(values, n, carry, dst, oldRow, alpha, x0);
+  } else {
+    DitherVectors<V, T, false>(values, n, carry, dst, oldRow, alpha, x0);
+  }
+  return n - n % V::W;
 }
 
 using NormalVectorsFn = void (*)(const RowInput&, std::uint32_t, int, int, std::uint32_t*,

@@ -157,4 +157,61 @@ TEST(RowPixels, EveryKernelModeGivesTheOnePixelNormalColoursAndKeepsTheTopByte) 
   }
 }
 
+// Values near the top of the scale (where a carried error would wrap a
+// byte), past it (light above 10000), and everywhere else; the error runs
+// from one run into the next.
+TEST(RowPixels, EveryKernelModeDithersAsOnePixelAtATime) {
+  ModeGuard guard;
+  constexpr int kWidth = 203;
+  std::mt19937 random(11u);
+  std::vector<std::uint32_t> wide[3];
+  std::vector<std::uint16_t> kept[3];
+  const std::uint32_t edges[] = {0, 255, 256, 65279, 65280, 65535, 70000, 1000000};
+  for (int c = 0; c < 3; ++c) {
+    for (int x = 0; x < kWidth; ++x) {
+      const std::uint32_t v = x % 4 == 0 ? edges[random() % 8] : random() % 65536;
+      wide[c].push_back(v);
+      kept[c].push_back(static_cast<std::uint16_t>(random()));
+    }
+  }
+  std::vector<std::uint32_t> old(kWidth);
+  std::vector<std::uint32_t> before(kWidth);
+  for (std::uint32_t& v : old) v = static_cast<std::uint32_t>(random());
+  for (std::uint32_t& v : before) v = static_cast<std::uint32_t>(random());
+  const Carry in{17, 255, 3};
+  // Dithers the runs one after another, the error carried between them.
+  auto dither = [&](KernelMode mode, bool keptValues, const std::uint32_t* oldRow) {
+    SetKernelMode(mode);
+    std::vector<std::uint32_t> dst = before;
+    Carry carry = in;
+    for (const RowRun run : {RowRun{0, 37}, RowRun{37, 3}, RowRun{40, 160}, RowRun{200, 3}}) {
+      const std::size_t at = static_cast<std::size_t>(run.x0);
+      if (keptValues) {
+        DitherPixels(ChannelRun<std::uint16_t>{kept[0].data() + at, kept[1].data() + at,
+                                               kept[2].data() + at},
+                     run.n, carry, dst.data(), oldRow, 77, run.x0);
+      } else {
+        DitherPixels(ChannelRun<std::uint32_t>{wide[0].data() + at, wide[1].data() + at,
+                                               wide[2].data() + at},
+                     run.n, carry, dst.data(), oldRow, 77, run.x0);
+      }
+    }
+    dst.push_back(carry.r);
+    dst.push_back(carry.g);
+    dst.push_back(carry.b);
+    return dst;
+  };
+  for (bool keptValues : {false, true}) {
+    const std::uint32_t* oldRows[] = {nullptr, old.data()};
+    for (const std::uint32_t* oldRow : oldRows) {
+      const std::vector<std::uint32_t> want = dither(KernelMode::Scalar, keptValues, oldRow);
+      for (KernelMode mode : WideModes()) {
+        EXPECT_EQ(dither(mode, keptValues, oldRow), want)
+            << KernelModeName(mode) << (keptValues ? " 16-bit" : " 32-bit")
+            << (oldRow ? " over the old row" : "");
+      }
+    }
+  }
+}
+
 }  // namespace
