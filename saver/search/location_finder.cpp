@@ -40,11 +40,15 @@ void LocationFinder::StartSearch(bool random, int function, bool julia, double x
                                  int iterationRange) {
   if (!thread_.Running() || Ended()) return;
   if (searching_.load(std::memory_order_acquire)) {
+    // Waits for the thread to take the cancel back, not only for the search
+    // to stop: a thread that saw the cancel late could otherwise still act on
+    // it and stop the search started below.
     cancel_.store(true);
     if (probe_) probe_->cancel.store(true, std::memory_order_relaxed);
-    while (searching_.load(std::memory_order_acquire)) {
+    while (cancel_.load(std::memory_order_acquire) && !Ended()) {
       clock_.SleepMilliseconds(SearchSleepUnit());
     }
+    if (Ended()) return;
   }
   request_ = {random, function, julia, {x, y, h}, rotate, slow, limit, iterationRange};
   startView_ = {x, y, h};
@@ -96,7 +100,10 @@ void LocationFinder::ThreadEntry(void* self) { static_cast<LocationFinder*>(self
 void LocationFinder::ThreadLoop() {
   while (!quit_.load() && !SearchClosing()) {
     if (searching_.load(std::memory_order_acquire)) RunPass();
-    if (cancel_.load()) searching_.store(false, std::memory_order_release);
+    if (cancel_.load()) {
+      searching_.store(false, std::memory_order_release);
+      cancel_.store(false, std::memory_order_release);  // taken: a restart may go on
+    }
     // A fast search runs flat out; everything else naps between passes.
     const bool fast =
         searching_.load(std::memory_order_acquire) && !slow_.load(std::memory_order_relaxed);
