@@ -8,8 +8,9 @@
 void BuildBlendTable(BlendTable& table, double b) {
   for (int i = 0; i < 256; ++i) {
     const double w = 255 * maths::Pow(i / 255.0, b) + 0.5;
-    table.weight[static_cast<std::size_t>(i)] =
-        static_cast<std::uint8_t>(std::min(255, w > 0 ? static_cast<int>(w) : 0));
+    const auto weight = static_cast<std::uint8_t>(std::min(255, w > 0 ? static_cast<int>(w) : 0));
+    table.weight[static_cast<std::size_t>(i)] = weight;
+    table.wide[static_cast<std::size_t>(i)] = weight;
   }
 }
 

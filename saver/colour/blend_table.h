@@ -7,6 +7,7 @@
 // the background by this weight.
 struct BlendTable {
   std::array<std::uint8_t, 256> weight{};
+  std::array<std::int32_t, 256> wide{};  // the same weights as ints, for vector gathers
 };
 
 // Stores the exponent in the setting and rebuilds all 256 weights.

@@ -1,8 +1,6 @@
 #include "colour/colourizer.h"
 
 #include <algorithm>
-#include <array>
-#include <utility>
 #include <vector>
 #include <cmath>
 #include <mutex>
@@ -52,7 +50,7 @@ struct FramePlan {
   bool fine;
   float backShading;
   const std::uint8_t* blend;
-  std::array<std::int32_t, 256> blendWide;
+  const std::int32_t* blendWide;
   Path path;
   double angle;
   double scale;
@@ -91,7 +89,7 @@ RowInput MakeRowInput(const FramePlan& p, int y) {
           p.planes->coverage.data() + base,
           p.bitmapTable,
           p.blend,
-          p.blendWide.data(),
+          p.blendWide,
           p.loF,
           p.posScale,
           static_cast<float>(p.length - 1),
@@ -388,7 +386,7 @@ bool PrepareFrame(DisplayState& d, ImageBitmap& image, const ColourRequest& requ
   plan.fine = d.fineColouring > 0;
   plan.backShading = d.colour->BackShading;
   plan.blend = d.blendTable.weight.data();
-  std::copy(d.blendTable.weight.begin(), d.blendTable.weight.end(), plan.blendWide.begin());
+  plan.blendWide = d.blendTable.wide.data();
   plan.angle = request.angle;
   plan.scale = request.scale;
   plan.zoomX = request.zoomX >= 0 ? request.zoomX : plan.width / 2;

@@ -1,4 +1,4 @@
-// NormalPixels, FinePixels and DitherPixels with the Avx2 row lane set: 8 lanes, ints and floats in
+// NormalPixels, FinePixels and DitherPixels with the AVX2 row lane set: 8 lanes, ints and floats in
 // 256-bit vectors. Only this unit is compiled for the instruction set (by a target pragma); the
 // dispatcher calls it only when the CPU has it.
 #include <array>

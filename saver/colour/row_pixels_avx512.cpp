@@ -1,6 +1,6 @@
-// NormalPixels, FinePixels and DitherPixels with the Avx512 row lane set: 16 lanes, ints and floats
-// in 512-bit vectors. Only this unit is compiled for the instruction set (by a target pragma); the
-// dispatcher calls it only when the CPU has it.
+// NormalPixels, FinePixels and DitherPixels with the AVX-512 row lane set: 16 lanes, ints and
+// floats in 512-bit vectors. Only this unit is compiled for the instruction set (by a target
+// pragma); the dispatcher calls it only when the CPU has it.
 #include <array>
 #include <cstdint>
 #include <utility>

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -37,7 +36,6 @@ struct RowFixture {
   std::vector<std::uint8_t> cv;
   std::vector<std::uint32_t> table;
   BlendTable blend;
-  std::array<std::int32_t, 256> blendWide{};
 
   RowFixture() {
     std::mt19937 random(20261217u);
@@ -66,8 +64,6 @@ struct RowFixture {
     for (int i = 0; i < kLength + 4; ++i)
       table.push_back(static_cast<std::uint32_t>(random()) & 0xFFFFFFu);
     BuildBlendTable(blend, 0.7);
-    for (int i = 0; i < 256; ++i)
-      blendWide[static_cast<std::size_t>(i)] = blend.weight[static_cast<std::size_t>(i)];
   }
 
   RowInput Input() const {
@@ -79,7 +75,7 @@ struct RowFixture {
             cv.data(),
             table.data(),
             blend.weight.data(),
-            blendWide.data(),
+            blend.wide.data(),
             static_cast<float>(lo),
             1.0f / (static_cast<float>(range) / static_cast<float>(kLength - 2)),
             static_cast<float>(kLength - 1),
