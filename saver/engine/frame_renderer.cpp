@@ -124,6 +124,9 @@ struct FrameRenderer::BandWalk {
   int x, y;
   int interiorRun;
   bool finished = false;
+  // Whether an anchor's result is already what the every-cell pass would
+  // compute for its cell (see FrameRenderer::anchorsExact_).
+  bool exactAnchors = false;
 
   // To the next cell of the walk: along the row, then to the next row.
   void Advance() {
@@ -265,6 +268,12 @@ void FrameRenderer::RenderTick(RenderSlice slice) {
   }
 
   SyncEvaluator();
+  // A coarse anchor's result depends on its grid only through the shade's
+  // neighbour samples, which lie a grid step away; without them it is the
+  // every-cell pass's result for that cell, once the limit is settled. Such
+  // anchors are stored as exact, so the later passes do not compute them
+  // again.
+  anchorsExact_ = !limitCheckPending_ && !shading_.context.needsNeighbours;
   void* running[kMaxBands];
   int runningCount = 0;
   for (int k = 0; k < bandCount_; ++k) {
@@ -372,6 +381,7 @@ void FrameRenderer::WalkBand(BandJob& job) {
                 job.x,
                 job.y,
                 job.interiorRun};
+  walk.exactAnchors = anchorsExact_;
   // A coarse pass starts, or a band takes over half of another, on a row of
   // its own; the walk moves to the grid row whose block covers it.
   if (coarse && walk.x == 0) walk.y = FirstGridRow(walk.y, walk.dir, n, walk.gy);
@@ -464,7 +474,8 @@ void FrameRenderer::RefineCells(BandWalk& walk, int units) {
       stored = StoredCount(fresh.count, limit);
       frac = fresh.frac;
       shade = fresh.shade;
-      const std::uint8_t state = walk.n >= kCoarseAnchorSide ? kStateCoarseEstimate : kStateExact;
+      const std::uint8_t state =
+          walk.n >= kCoarseAnchorSide && !walk.exactAnchors ? kStateCoarseEstimate : kStateExact;
       StoreResult(planes, x, y, PackCell(stored, state), frac, shade);
     }
     walk.interiorRun = stored == 0 ? walk.interiorRun + 1 : 0;

@@ -161,6 +161,8 @@ class FrameRenderer {
   std::int64_t restartAt_ = 0;
   int lastLowest_ = 1;
   int batchCells_ = RenderSlice::kDefaultBatchCells;  // of the running tick
+  // Of the running tick: coarse anchors are stored as exact results.
+  bool anchorsExact_ = false;
 
   Clock clock_;
   bool unlimitedSlices_ = false;

@@ -94,19 +94,23 @@ TEST(FrameRenderer, CompletedFrameEqualsDirectEvaluation) {
     int w, h, threads;
   };
   struct Mode {
-    bool antialiasing, texture;
+    bool antialiasing, texture, light;
   };
-  for (const Mode mode : {Mode{false, true}, Mode{true, true}, Mode{true, false}}) {
+  // Without the light the coarse grids' anchors are kept as exact results.
+  for (const Mode mode : {Mode{false, true, true}, Mode{true, true, true}, Mode{true, false, true},
+                          Mode{false, true, false}, Mode{true, false, false}}) {
     CellKinds total;
     for (const TestView& v : kViews) {
       for (const Size s : {Size{97, 61, 2}, Size{160, 120, 1}}) {
         SCOPED_TRACE(testing::Message() << v.name << " " << s.w << "x" << s.h << " aa "
-                                        << mode.antialiasing << " texture " << mode.texture);
+                                        << mode.antialiasing << " texture " << mode.texture
+                                        << " light " << mode.light);
         FrameHarness h(s.w, s.h, s.threads);
         ApplyView(h, v);
         const bool aa = mode.antialiasing;
         h.settings.AntialiasOn = aa;
         h.texture.Texture = mode.texture;
+        h.texture.Light3D = mode.light;
         h.RenderFrame();
         ASSERT_FALSE(h.renderer->FrameActive());
         const CellKinds kinds = ExpectFrameMatchesDirectEvaluation(h, aa);
@@ -119,6 +123,48 @@ TEST(FrameRenderer, CompletedFrameEqualsDirectEvaluation) {
     EXPECT_GT(total.filled, 0);
     EXPECT_EQ(total.supersampled > 0, mode.antialiasing);
     EXPECT_EQ(total.exact > 0, !mode.antialiasing || !mode.texture);
+  }
+}
+
+// The every-cell pass computes an anchor of the 4-cell grid again only when
+// its result depended on the grid: through the light's neighbour samples,
+// which lie a grid step away. Otherwise the anchor is already the cell's
+// exact result and is kept.
+TEST(FrameRenderer, FourGridAnchorsAreExactUnlessTheLightSamplesNeighbours) {
+  for (const bool light : {false, true}) {
+    SCOPED_TRACE(light ? "light on" : "light off");
+    FrameHarness h(64, 48, 2);
+    ApplyView(h, kViews[1]);
+    h.texture.Light3D = light;
+    h.renderer->StartFrame();
+    while (h.renderer->FrameActive() && h.renderer->Band(0).gridStep != 0) {
+      h.renderer->RenderTick();
+    }
+    ASSERT_TRUE(h.renderer->FrameActive());
+    const FrameView view = h.View();
+    const GridOrigin origin = h.renderer->Origin();
+    int anchors = 0;
+    for (int y = origin.gy; y < h.planes.height; y += 4) {
+      for (int x = origin.gx; x < h.planes.width; x += 4) {
+        const std::size_t i = h.planes.Index(x, y);
+        const std::uint8_t state = CellState(h.planes.iteration[i]);
+        ++anchors;
+        if (light) {
+          EXPECT_EQ(state, kStateCoarseEstimate) << x << ", " << y;
+          continue;
+        }
+        ASSERT_EQ(state, kStateExact) << x << ", " << y;
+        const Complex2 p = view.Point(x, y);
+        float frac = 0.0f, shade = 0.0f;
+        const int count = EvaluatePoint(*view.evaluator, p.re, p.im, view.limit, view.code,
+                                        view.julia, &frac, &shade, view.steps.column,
+                                        view.steps.row);
+        EXPECT_EQ(CellCount(h.planes.iteration[i]), count >= view.limit ? 0u : unsigned(count));
+        EXPECT_TRUE(SameFloat(h.planes.smoothing[i], frac)) << x << ", " << y;
+        EXPECT_TRUE(SameFloat(h.planes.shading[i], shade)) << x << ", " << y;
+      }
+    }
+    EXPECT_EQ(anchors, 16 * 12);
   }
 }
 
