@@ -102,9 +102,9 @@ TEST(FrameRenderer, CompletedFrameEqualsDirectEvaluation) {
     CellKinds total;
     for (const TestView& v : kViews) {
       for (const Size s : {Size{97, 61, 2}, Size{160, 120, 1}}) {
-        SCOPED_TRACE(testing::Message() << v.name << " " << s.w << "x" << s.h << " aa "
-                                        << mode.antialiasing << " texture " << mode.texture
-                                        << " light " << mode.light);
+        SCOPED_TRACE(testing::Message()
+                     << v.name << " " << s.w << "x" << s.h << " aa " << mode.antialiasing
+                     << " texture " << mode.texture << " light " << mode.light);
         FrameHarness h(s.w, s.h, s.threads);
         ApplyView(h, v);
         const bool aa = mode.antialiasing;
@@ -156,9 +156,9 @@ TEST(FrameRenderer, FourGridAnchorsAreExactUnlessTheLightSamplesNeighbours) {
         ASSERT_EQ(state, kStateExact) << x << ", " << y;
         const Complex2 p = view.Point(x, y);
         float frac = 0.0f, shade = 0.0f;
-        const int count = EvaluatePoint(*view.evaluator, p.re, p.im, view.limit, view.code,
-                                        view.julia, &frac, &shade, view.steps.column,
-                                        view.steps.row);
+        const int count =
+            EvaluatePoint(*view.evaluator, p.re, p.im, view.limit, view.code, view.julia, &frac,
+                          &shade, view.steps.column, view.steps.row);
         EXPECT_EQ(CellCount(h.planes.iteration[i]), count >= view.limit ? 0u : unsigned(count));
         EXPECT_TRUE(SameFloat(h.planes.smoothing[i], frac)) << x << ", " << y;
         EXPECT_TRUE(SameFloat(h.planes.shading[i], shade)) << x << ", " << y;
