@@ -27,15 +27,6 @@ int LatticeSplitRow(int first, int last, int step, int origin) {
   return best;
 }
 
-int NextColumn(int x, int n, bool coarse, int gx) {
-  x += n;
-  if (coarse && (x + n - gx) % n != 0) {
-    x = ((gx + x) / n - 1) * n + gx;
-    if (x < 0) x += n;
-  }
-  return x;
-}
-
 NextRowResult NextRow(int y, int dir, int n, bool coarse, int gy, int yEnd, int H) {
   if (dir > 0) {
     y += n;

@@ -25,7 +25,14 @@ int LatticeSplitRow(int first, int last, int step, int origin);
 
 // The column after x on the walk's grid of side n (the first column of a
 // row is 0, the later ones follow the origin's column gx).
-int NextColumn(int x, int n, bool coarse, int gx);
+inline int NextColumn(int x, int n, bool coarse, int gx) {
+  x += n;
+  if (coarse && (x + n - gx) % n != 0) {
+    x = ((gx + x) / n - 1) * n + gx;
+    if (x < 0) x += n;
+  }
+  return x;
+}
 
 // The row after y in direction dir, and whether that passes the band's last
 // row yEnd. H is the image height.

@@ -58,6 +58,22 @@ void RunLoop(const escape_lanes::Job& job) {
   }
 }
 
+// Whether a point of the batch may pass InMainCardioidOrBulb, from the
+// batch's bounding box: most batches lie far from both regions and skip
+// the test and the packing around it.
+bool MayMeetCardioidOrBulb(const double* xs, const double* ys, int n) {
+  double x0 = xs[0], x1 = xs[0], y0 = ys[0], y1 = ys[0];
+  // A NaN point never passes the test, so the box may leave it out; a NaN
+  // first point makes the box NaN, which counts as meeting the regions.
+  for (int i = 1; i < n; ++i) {
+    x0 = xs[i] < x0 ? xs[i] : x0;
+    x1 = xs[i] > x1 ? xs[i] : x1;
+    y0 = ys[i] < y0 ? ys[i] : y0;
+    y1 = ys[i] > y1 ? ys[i] : y1;
+  }
+  return BoxMayMeetCardioidOrBulb(x0, x1, y0, y1);
+}
+
 // Counts, last z (after the extra iteration when escaped) and, when fracs is
 // given, the smoothing fractions. insideZ: whether the caller needs the last
 // z of points that do not escape (the interior shortcut does not compute it).
@@ -88,7 +104,7 @@ void IterateInto(const EscapeEvaluator& ev, const double* xs, const double* ys, 
   job.counts = counts;
   job.zre = zre;
   job.zim = zim;
-  if (shortcuts && !insideZ && mapCode == 0 && !julia) {
+  if (shortcuts && !insideZ && mapCode == 0 && !julia && MayMeetCardioidOrBulb(xs, ys, n)) {
     // Points of the main cardioid and the period-2 bulb are inside whatever
     // the limit; the loop runs on the others only, packed together.
     Scratch& s = ThreadScratch();

@@ -22,13 +22,6 @@ PixelSteps ComputePixelSteps(const FractalLocation& location, double referenceHe
   return {{s * c, s * n}, {-(s * n), s * c}};
 }
 
-Complex2 PixelToComplex(const FractalLocation& location, const PixelSteps& steps, double px,
-                        double py) {
-  // re = A + px s cos t - py s sin t; im = B + px s sin t + py s cos t
-  return {location.AValue + px * steps.column.re + py * steps.row.re,
-          location.BValue + px * steps.column.im + py * steps.row.im};
-}
-
 Complex2 PixelToComplex(const FractalLocation& location, double referenceHeight, double px,
                         double py) {
   return PixelToComplex(location, ComputePixelSteps(location, referenceHeight), px, py);

@@ -69,5 +69,9 @@ PixelSteps ComputePixelSteps(const FractalLocation& location, double referenceHe
 // The point of pixel (px, py); pixel (0, 0) is exactly (AValue, BValue).
 Complex2 PixelToComplex(const FractalLocation& location, double referenceHeight, double px,
                         double py);
-Complex2 PixelToComplex(const FractalLocation& location, const PixelSteps& steps, double px,
-                        double py);
+inline Complex2 PixelToComplex(const FractalLocation& location, const PixelSteps& steps, double px,
+                               double py) {
+  // re = A + px s cos t - py s sin t; im = B + px s sin t + py s cos t
+  return {location.AValue + px * steps.column.re + py * steps.row.re,
+          location.BValue + px * steps.column.im + py * steps.row.im};
+}

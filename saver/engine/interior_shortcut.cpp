@@ -7,6 +7,12 @@ namespace {
 // Modulus bound of the multiplier of the attracting cycle.
 constexpr double kMultiplierBound = 0.9;
 
+// The least squared distance from a to a point of [lo, hi].
+double LeastSquare(double a, double lo, double hi) {
+  const double d = a < lo ? lo - a : (a > hi ? a - hi : 0.0);
+  return d * d;
+}
+
 }  // namespace
 
 bool InMainCardioidOrBulb(double x, double y) {
@@ -29,4 +35,16 @@ bool InMainCardioidOrBulb(double x, double y) {
   const double lr = 1.0 - sr;
   const double li = -si;
   return lr * lr + li * li < kMultiplierBound * kMultiplierBound;
+}
+
+bool BoxMayMeetCardioidOrBulb(double x0, double x1, double y0, double y1) {
+  // The point tests below compare rounded squares with these bounds; a
+  // relative margin of 1e-9 is many orders above their rounding. NaN
+  // bounds fail every comparison, so they count as meeting the regions.
+  constexpr double kMargin = 1.0 + 1e-9;
+  const double yy = LeastSquare(0.0, y0, y1);
+  constexpr double kBulb = (kMultiplierBound / 4.0) * (kMultiplierBound / 4.0);
+  const bool clearOfBulb = LeastSquare(-1.0, x0, x1) + yy >= kBulb * kMargin;
+  const bool clearOfCardioid = LeastSquare(0.25, x0, x1) + yy >= 0.25 * kMargin;
+  return !(clearOfBulb && clearOfCardioid);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/point_evaluation.h"
@@ -94,6 +95,26 @@ void DecideRetiredRows(PixelBuffers& planes, int oldLimit, int newLimit,
   }
 }
 
+namespace {
+
+std::uint64_t EightAt(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Whether none of cells x .. x + 7 of a row, the cells above and below
+// them, and cells x - 1 and x + 8 of the row is noted (x + 8 < width).
+bool NoneInEight(const std::uint8_t* row, const std::uint8_t* above, const std::uint8_t* below,
+                 int x) {
+  std::uint64_t any = EightAt(row + x) | row[x + 8] | (x > 0 ? row[x - 1] : 0);
+  if (above != nullptr) any |= EightAt(above + x);
+  if (below != nullptr) any |= EightAt(below + x);
+  return any == 0;
+}
+
+}  // namespace
+
 void ResetRetiredRows(PixelBuffers& planes, const std::vector<std::uint8_t>& retire, int first,
                       int last) {
   const int W = planes.width;
@@ -104,6 +125,12 @@ void ResetRetiredRows(PixelBuffers& planes, const std::vector<std::uint8_t>& ret
     const std::uint8_t* above = y > 0 ? row - W : nullptr;
     const std::uint8_t* below = y < H - 1 ? row + W : nullptr;
     for (int x = 0; x < W; ++x) {
+      // Most cells retire nothing: eight at a time are passed over when
+      // none of them, nor a cell beside or above or below them, retired.
+      if (x + 9 <= W && NoneInEight(row, above, below, x)) {
+        x += 7;
+        continue;
+      }
       // A retired cell sends back itself and its four neighbours; a cell
       // looks for a retired one among those five places.
       const bool goes = row[x] != 0 || (x > 0 && row[x - 1] != 0) ||

@@ -18,15 +18,6 @@ void PointBatch::Grow() {
   for (auto* v : {&fracs_, &shades_, &sortedFracs_, &sortedShades_}) v->resize(grown);
 }
 
-void PointBatch::Add(Complex2 point, int hint) {
-  if (size_ == static_cast<int>(xs_.size())) Grow();
-  xs_[size_] = point.re;
-  ys_[size_] = point.im;
-  hints_[size_] = hint;
-  if (hint > maxHint_) maxHint_ = hint;
-  ++size_;
-}
-
 void PointBatch::Evaluate(const FrameView& view, int maxIt, Complex2 colStep, Complex2 rowStep) {
   if (maxHint_ >= kLongOrbit) {
     EvaluateLongestFirst(view, maxIt, colStep, rowStep);

@@ -20,7 +20,14 @@ class PointBatch {
     maxHint_ = 0;
   }
   int Size() const { return size_; }
-  void Add(Complex2 point, int hint = 0);
+  void Add(Complex2 point, int hint = 0) {
+    if (size_ == static_cast<int>(xs_.size())) Grow();
+    xs_[size_] = point.re;
+    ys_[size_] = point.im;
+    hints_[size_] = hint;
+    if (hint > maxHint_) maxHint_ = hint;
+    ++size_;
+  }
 
   // Evaluates every point with the view's map, form and the given limit,
   // frac and shade requested, neighbour distances colStep and rowStep.

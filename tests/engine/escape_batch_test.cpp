@@ -429,4 +429,42 @@ TEST(InMainCardioidOrBulb, NamesOnlyPointsThatNeverEscape) {
   EXPECT_TRUE(InMainCardioidOrBulb(-1.0, 0.0));
 }
 
+// A box the batch test calls clear must hold no point the point test
+// names: random boxes of many sizes around the two regions, each with its
+// corners, edges and random points inside, and boxes that just touch them.
+TEST(BoxMayMeetCardioidOrBulb, ClearBoxesHoldNoNamedPoint) {
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> centre(-1.6, 0.7);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int clear = 0, met = 0;
+  for (int box = 0; box < 20000; ++box) {
+    const double side = std::pow(10.0, -12.0 * unit(random));
+    const double x0 = centre(random), y0 = centre(random) * 0.5;
+    const double x1 = x0 + side * unit(random), y1 = y0 + side * unit(random);
+    if (BoxMayMeetCardioidOrBulb(x0, x1, y0, y1)) {
+      ++met;
+      continue;
+    }
+    ++clear;
+    for (const double x : {x0, x1, (x0 + x1) / 2})
+      for (const double y : {y0, y1, (y0 + y1) / 2})
+        ASSERT_FALSE(InMainCardioidOrBulb(x, y)) << x << ", " << y;
+    for (int k = 0; k < 20; ++k) {
+      const double x = x0 + (x1 - x0) * unit(random), y = y0 + (y1 - y0) * unit(random);
+      ASSERT_FALSE(InMainCardioidOrBulb(x, y)) << x << ", " << y;
+    }
+  }
+  EXPECT_GT(clear, 1000);
+  EXPECT_GT(met, 1000);
+  // Boxes reaching into either region from far outside, a box around a
+  // named point, and boxes with NaN bounds all may meet them.
+  EXPECT_TRUE(BoxMayMeetCardioidOrBulb(-1.0, -1.0, 0.2, 5.0));
+  EXPECT_TRUE(BoxMayMeetCardioidOrBulb(0.1, 3.0, -0.1, 0.1));
+  EXPECT_TRUE(BoxMayMeetCardioidOrBulb(-0.1, -0.1, 0.1, 0.1));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(BoxMayMeetCardioidOrBulb(nan, 0.0, 0.0, 0.0));
+  EXPECT_TRUE(BoxMayMeetCardioidOrBulb(0.0, 0.0, 0.0, nan));
+  EXPECT_FALSE(BoxMayMeetCardioidOrBulb(-0.7437, -0.7436, 0.1318, 0.1319));
+}
+
 }  // namespace

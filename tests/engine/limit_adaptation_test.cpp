@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -76,6 +77,30 @@ TEST(RetirePixels, LoweredLimitResetsCountsInTheDroppedRange) {
   EXPECT_EQ(p.iteration[3], PackCell(50, kStateExact));
   RetirePixels(p, 200, 200);  // unchanged limit: nothing happens
   EXPECT_EQ(p.iteration[3], PackCell(50, kStateExact));
+}
+
+// Quiet stretches of a row are passed over eight cells at a time: a lone
+// retired cell at any place in a row wider than such a stretch must still
+// reset exactly itself and its four neighbours.
+TEST(RetirePixels, ALoneRetiredCellAnywhereResetsItsCross) {
+  const int kW = 29;
+  const int kH = 3;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      PixelBuffers p;
+      p.Resize(kW, kH);
+      Fill(p, PackCell(40, kStateExact));
+      p.iteration[p.Index(x, y)] = PackCell(0, kStateExact);  // inside: retires when raised
+      RetirePixels(p, 128, 500);
+      for (int cy = 0; cy < kH; ++cy) {
+        for (int cx = 0; cx < kW; ++cx) {
+          const bool inCross = std::abs(cx - x) + std::abs(cy - y) <= 1;
+          ASSERT_EQ(p.iteration[p.Index(cx, cy)], inCross ? kReset : PackCell(40, kStateExact))
+              << "retired (" << x << ", " << y << "), cell (" << cx << ", " << cy << ")";
+        }
+      }
+    }
+  }
 }
 
 // The renderer takes the two steps in shares of rows on its workers; a
