@@ -57,13 +57,6 @@ inline int BandRows(const BandJob& job) {
 
 inline Complex2 Divided(Complex2 step, int n) { return {step.re / n, step.im / n}; }
 
-// The iterations a cell's point is expected to take, from what the cell
-// holds (an estimate, an exact or a stale value); 0 when it holds nothing.
-inline int ExpectedIterations(std::uint32_t cell, int limit) {
-  if (CellState(cell) == kStateNotComputed) return 0;
-  return CellCount(cell) == 0 ? limit : static_cast<int>(CellCount(cell));
-}
-
 inline std::uint32_t StoredCount(int count, int limit) {
   return count >= limit ? 0u : static_cast<std::uint32_t>(count);
 }
@@ -428,7 +421,7 @@ void FrameRenderer::LookAhead(BandWalk& walk, int from, int cells) {
     const std::uint32_t cell = LoadCell(walk.planes.iteration[walk.planes.Index(cx, walk.y)]);
     if (!NeedsKernel(cell)) continue;
     scratch.aheadX.push_back(cx);
-    scratch.ahead.Add(walk.view.Point(cx, walk.y), ExpectedIterations(cell, limit));
+    scratch.ahead.Add(walk.view.Point(cx, walk.y));
   }
   scratch.ahead.Evaluate(walk.view, limit, walk.colN, walk.rowN);
 }
@@ -540,9 +533,7 @@ void FrameRenderer::LookAheadSamples(BandWalk& walk, int from, int cells) {
     for (std::size_t j = i; j < scratch.sampleX.size(); ++j) {
       const int cx = scratch.sampleX[j];
       if (scratch.levels[static_cast<std::size_t>(cx)] != level) continue;
-      const std::uint32_t cell = LoadCell(walk.planes.iteration[walk.planes.Index(cx, walk.y)]);
-      AddSupersampleGrid(batch, level, view.Point(cx, walk.y), view.steps.column, view.steps.row,
-                         ExpectedIterations(cell, view.limit));
+      AddSupersampleGrid(batch, level, view.Point(cx, walk.y), view.steps.column, view.steps.row);
     }
     const SubSampleSteps sub = SupersampleSteps(level, view.steps.column, view.steps.row);
     batch.Evaluate(view, view.limit, sub.column, sub.row);

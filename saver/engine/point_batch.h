@@ -8,24 +8,19 @@
 // the largest batch once and are reused, so the walk allocates nothing per
 // pixel.
 //
-// A point may carry a hint: the iteration count it is expected to take (for
-// example the estimate a coarse pass left in its cell). The kernel refills a
-// vector lane with the next point as soon as an orbit ends, so a batch ends
-// when its last long orbits do; handing the longest orbits over first keeps
-// the lanes full until the end. The order never changes a result.
+// The points go to the kernel in the order they were added. Handing the
+// orbits expected to be longest over first (from the coarse passes'
+// estimates) was tried: the kernel packs its live lanes into fewer vectors
+// as a batch runs out, and the reordering cost more than the fuller lanes
+// saved, at every batch size the callers use.
 class PointBatch {
  public:
-  void Clear() {
-    size_ = 0;
-    maxHint_ = 0;
-  }
+  void Clear() { size_ = 0; }
   int Size() const { return size_; }
-  void Add(Complex2 point, int hint = 0) {
+  void Add(Complex2 point) {
     if (size_ == static_cast<int>(xs_.size())) Grow();
     xs_[size_] = point.re;
     ys_[size_] = point.im;
-    hints_[size_] = hint;
-    if (hint > maxHint_) maxHint_ = hint;
     ++size_;
   }
 
@@ -40,17 +35,9 @@ class PointBatch {
 
  private:
   void Grow();
-  void EvaluateLongestFirst(const FrameView& view, int maxIt, Complex2 colStep, Complex2 rowStep);
 
   int size_ = 0;
-  int maxHint_ = 0;
   std::vector<double> xs_, ys_;
-  std::vector<int> hints_;
   std::vector<int> counts_;
   std::vector<float> fracs_, shades_;
-  // The batch reordered by hint, and where each of its points came from.
-  std::vector<int> order_;
-  std::vector<double> sortedXs_, sortedYs_;
-  std::vector<int> sortedCounts_;
-  std::vector<float> sortedFracs_, sortedShades_;
 };

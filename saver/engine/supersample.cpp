@@ -9,7 +9,7 @@ SubSampleSteps SupersampleSteps(int n, Complex2 colStep, Complex2 rowStep) {
 }
 
 void AddSupersampleGrid(PointBatch& batch, int n, Complex2 point, Complex2 colStep,
-                        Complex2 rowStep, int expected) {
+                        Complex2 rowStep) {
   const SubSampleSteps sub = SupersampleSteps(n, colStep, rowStep);
   // Grid origin: the plain grid of spacing step / n starts at the pixel's
   // point and spans (n - 1) / n of a pixel. The widened grid keeps that
@@ -24,8 +24,7 @@ void AddSupersampleGrid(PointBatch& batch, int n, Complex2 point, Complex2 colSt
   for (int k = 0; k < n; ++k) {
     for (int i = 0; i < n; ++i) {
       batch.Add(
-          {ore + i * sub.column.re + k * sub.row.re, oim + i * sub.column.im + k * sub.row.im},
-          expected);
+          {ore + i * sub.column.re + k * sub.row.re, oim + i * sub.column.im + k * sub.row.im});
     }
   }
 }

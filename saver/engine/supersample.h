@@ -20,10 +20,9 @@ struct SubSampleSteps {
 };
 SubSampleSteps SupersampleSteps(int n, Complex2 colStep, Complex2 rowStep);
 
-// Appends the n x n sub-sample points of the pixel at `point` (row by row),
-// each with the batch hint `expected` (iterations the pixel is expected to take).
+// Appends the n x n sub-sample points of the pixel at `point` (row by row).
 void AddSupersampleGrid(PointBatch& batch, int n, Complex2 point, Complex2 colStep,
-                        Complex2 rowStep, int expected = 0);
+                        Complex2 rowStep);
 
 // Averages the n x n evaluated sub-samples starting at batch index `first`.
 SupersampledPixel ReduceSupersample(const FrameView& view, const PointBatch& batch, int first,
