@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/large_buffer.h"
+#include "colour/job_runner.h"
 
 void ImageBitmap::Resize(int w, int h) {
   if (w <= 0 || h <= 0) w = h = 0;
@@ -11,6 +12,33 @@ void ImageBitmap::Resize(int w, int h) {
   height = h;
   stride = w * 4;
   AssignLarge(pixels, static_cast<std::size_t>(w) * static_cast<std::size_t>(h), std::uint32_t{0});
+}
+
+void ImageBitmap::Resize(int w, int h, JobRunner& runner) {
+  if (w <= 0 || h <= 0) w = h = 0;
+  const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  const int shares = std::min(runner.ThreadCount(), h);
+  if (pixels.capacity() < n || shares < 2) {
+    Resize(w, h);
+    return;
+  }
+  width = w;
+  height = h;
+  stride = w * 4;
+  pixels.resize(n);  // within the capacity: only the cells past the old size are written here
+  struct Clear {
+    ImageBitmap* image;
+    int shares;
+  } clear{this, shares};
+  runner.RunJobs(
+      [](void* context, int job) {
+        const Clear& c = *static_cast<const Clear*>(context);
+        const int h = c.image->height;
+        const int first = h * job / c.shares;
+        const int end = h * (job + 1) / c.shares;
+        std::fill(c.image->Row(first), c.image->Row(end), std::uint32_t{0});
+      },
+      &clear, shares);
 }
 
 void CopyImageRows(const ImageBitmap& from, ImageBitmap& to, int firstRow, int endRow) {

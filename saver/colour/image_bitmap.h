@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+class JobRunner;
+
 static_assert(std::endian::native == std::endian::little,
               "pixels are read as 32-bit words with blue in the low byte");
 
@@ -19,6 +21,9 @@ struct ImageBitmap {
   std::mutex lock;
 
   void Resize(int w, int h);
+  // The same; storage that is reused is cleared in shares of rows on the
+  // runner's threads (a frame's picture is megabytes).
+  void Resize(int w, int h, JobRunner& runner);
   void Free() { Resize(0, 0); }
   bool Exists() const { return width > 0 && height > 0; }
   std::uint32_t* Row(int memoryRow) {

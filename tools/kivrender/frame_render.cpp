@@ -52,8 +52,10 @@ void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, JobR
   display.limit = s.location.Limit;
   BuildBlendTable(display.blendTable, colour.BlackBlending);
   scene.settings.palette.SetBackground(colour.Background);
+  // The palette is built on the frame's threads too, while the rest waits.
+  scene.settings.palette.buildRunner = &runner;
   display.frameImage.pixels = std::move(storage.spare);
-  display.frameImage.Resize(planes.width, planes.height);
+  display.frameImage.Resize(planes.width, planes.height, runner);
 
   // The final colouring of a finished frame measures the count range. The
   // band-distance refinement starts from that colouring; without it, the
@@ -79,6 +81,7 @@ void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, JobR
     std::lock_guard<std::mutex> hold(display.frameImage.lock);
     ColourFineRowsInStrips(display, display.frameImage, runner, storage.fineScratch);
   }
+  scene.settings.palette.buildRunner = nullptr;
   out.width = display.frameImage.width;
   out.height = display.frameImage.height;
   out.stride = display.frameImage.stride;
