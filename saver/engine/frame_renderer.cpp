@@ -416,10 +416,10 @@ void FrameRenderer::LookAhead(BandWalk& walk, int from, int cells) {
   scratch.ahead.Clear();
   scratch.aheadX.clear();
   scratch.aheadNext = 0;
+  const std::uint32_t* const row = walk.planes.iteration.data() + walk.planes.Index(0, walk.y);
   for (int cx = from; cx < walk.W && static_cast<int>(scratch.aheadX.size()) < cells;
        cx = NextColumn(cx, walk.n, walk.coarse, walk.gx)) {
-    const std::uint32_t cell = LoadCell(walk.planes.iteration[walk.planes.Index(cx, walk.y)]);
-    if (!NeedsKernel(cell)) continue;
+    if (!NeedsKernel(LoadCell(row[cx]))) continue;
     scratch.aheadX.push_back(cx);
     scratch.ahead.Add(walk.view.Point(cx, walk.y));
   }
@@ -453,14 +453,13 @@ void FrameRenderer::RefineCells(BandWalk& walk, int units) {
     if (stop_.load(std::memory_order_relaxed)) return;
     const int x = walk.x;
     const int y = walk.y;
+    const std::size_t at = planes.Index(x, y);
     // A cell that is already known is read whole: its planes feed this
     // cell's own write and the coarse spread.
-    CellResult known{LoadCell(planes.iteration[planes.Index(x, y)]), 0.0f, 0.0f};
-    if (!NeedsKernel(known.cell)) known = LoadResult(planes, x, y);
-    const std::uint32_t cell = known.cell;
+    const std::uint32_t cell = LoadCell(planes.iteration[at]);
     std::uint32_t stored = CellCount(cell);
-    float frac = known.frac;
-    float shade = known.shade;
+    float frac = 0.0f;
+    float shade = 0.0f;
     if (NeedsKernel(cell)) {
       const Evaluated fresh = EvaluateCurrent(walk, units);
       --units;
@@ -469,7 +468,10 @@ void FrameRenderer::RefineCells(BandWalk& walk, int units) {
       shade = fresh.shade;
       const std::uint8_t state =
           walk.n >= kCoarseAnchorSide && !walk.exactAnchors ? kStateCoarseEstimate : kStateExact;
-      StoreResult(planes, x, y, PackCell(stored, state), frac, shade);
+      StorePlanes(planes, at, PackCell(stored, state), frac, shade);
+    } else {
+      frac = LoadCell(planes.smoothing[at]);
+      shade = LoadCell(planes.shading[at]);
     }
     walk.interiorRun = stored == 0 ? walk.interiorRun + 1 : 0;
 
@@ -499,14 +501,22 @@ void FrameRenderer::SpreadAnchor(BandWalk& walk, std::uint32_t before, std::uint
   const bool overwriteOthers =
       stored != CellCount(before) && (CellState(before) & kStateStale) == 0;
   const std::uint32_t value = PackCell(stored, small ? kStateFineEstimate : kStateCoarseEstimate);
+  // Through row pointers taken once: the atomic stores would otherwise have
+  // the planes' storage looked up again at every cell.
+  const int cols = xe - walk.x;
   for (int by = walk.y; by < ye; ++by) {
-    for (int bx = walk.x; bx < xe; ++bx) {
-      if (bx == walk.x && by == walk.y) continue;
-      const std::size_t at = planes.Index(bx, by);
-      const std::uint8_t s = CellState(LoadCell(planes.iteration[at]));
+    const std::size_t rowAt = planes.Index(walk.x, by);
+    std::uint32_t* const iteration = planes.iteration.data() + rowAt;
+    float* const smoothing = planes.smoothing.data() + rowAt;
+    float* const shading = planes.shading.data() + rowAt;
+    for (int i = by == walk.y ? 1 : 0; i < cols; ++i) {
+      const std::uint8_t s = CellState(LoadCell(iteration[i]));
       const bool take = small ? (s == kStateNotComputed || s == kStateCoarseEstimate)
                               : (s == kStateNotComputed || overwriteOthers);
-      if (take) StorePlanes(planes, at, value, frac, shade);
+      if (!take) continue;
+      StoreCell(iteration[i], value);
+      StoreCell(smoothing[i], frac);
+      StoreCell(shading[i], shade);
     }
   }
 }
