@@ -47,7 +47,9 @@ bool WorkerPool::StartSlot(Slot& slot) {
     slot.done = false;
     slot.function = nullptr;
   }
-  return StartWorkerThread(slot.thread, &WorkerPool::WorkerMain, &slot);
+  if (!StartWorkerThread(slot.thread, &WorkerPool::WorkerMain, &slot)) return false;
+  PlaceWorkerThread(slot.thread, static_cast<int>(&slot - slots_.data()), count_);
+  return true;
 }
 
 void WorkerPool::StopSlot(Slot& slot) {

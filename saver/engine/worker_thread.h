@@ -22,3 +22,12 @@ void JoinWorkerThread(WorkerThread& thread);
 
 // Processors this process may run on (bits of its affinity mask), at least 1.
 int AffinityProcessorCount();
+
+// Keeps worker `index` of a pool of `workers` on a processor of its own when
+// the pool has one worker for each processor of the affinity mask. Linux's
+// scheduler can otherwise leave two freshly woken workers queued on one
+// processor for several milliseconds while the other idles (it keeps a
+// thread that ran a moment ago where its cache is); one worker per processor
+// loses nothing by staying put. Elsewhere, and for smaller pools, the
+// scheduler places the threads.
+void PlaceWorkerThread(WorkerThread& thread, int index, int workers);

@@ -49,3 +49,23 @@ int AffinityProcessorCount() {
   const unsigned n = std::thread::hardware_concurrency();
   return n > 0 ? static_cast<int>(n) : 1;
 }
+
+void PlaceWorkerThread(WorkerThread& thread, int index, int workers) {
+  if (!thread.Running()) return;
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  if (CPU_COUNT(&allowed) != workers || index < 0 || index >= workers) return;
+  // The index-th processor of the mask.
+  int seen = 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    if (seen++ != index) continue;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    // Best effort: a refusal leaves the thread where the scheduler puts it.
+    pthread_setaffinity_np(static_cast<pthread_t>(thread.handle), sizeof one, &one);
+    return;
+  }
+}

@@ -48,3 +48,7 @@ int AffinityProcessorCount() {
   const int n = std::popcount(static_cast<unsigned long long>(processMask));
   return n > 0 ? n : 1;
 }
+
+// Windows spreads the threads of a process over its processors by itself
+// (each thread gets an ideal processor in turn).
+void PlaceWorkerThread(WorkerThread&, int, int) {}
