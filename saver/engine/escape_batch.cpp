@@ -176,18 +176,18 @@ EscapedPoint PointOf(const EscapedBatch& batch, const BatchPlace& where, int i,
   return point;
 }
 
-// The shades of a flat surface (ShadeIsFlat). With the texture's height 0
-// the tone curve 0^e is 0 for every finite e, which a finite count + frac
-// gives, so the shade is 1 - contrast x 0 pushed through FinishShade: the
-// same for every point whose contrast factor is finite. The factor is
-// (1 - depth)^ContrastPow scaled between ContrastLo and ContrastHi; for a
-// base within 0..1 and a power of 0 or more the curve lies within 0..1 and,
-// with finite bounds, the factor is finite. Only the other points (a count +
-// frac below 0 or above the limit, a negative power, NaN or infinite values)
-// need the power itself. Points with a non-finite count + frac take the full
-// path.
+// The shades of a flat surface (ShadeIsFlat), and the fractions as floats,
+// in one pass over the batch. With the texture's height 0 the tone curve 0^e
+// is 0 for every finite e, which a finite count + frac gives, so the shade is
+// 1 - contrast x 0 pushed through FinishShade: the same for every point whose
+// contrast factor is finite. The factor is (1 - depth)^ContrastPow scaled
+// between ContrastLo and ContrastHi; for a base within 0..1 and a power of 0
+// or more the curve lies within 0..1 and, with finite bounds, the factor is
+// finite. Only the other points (a count + frac below 0 or above the limit, a
+// negative power, NaN or infinite values) need the power itself. Points with
+// a non-finite count + frac take the full path.
 void FlatShades(const EscapeEvaluator& evaluator, const EscapedBatch& batch,
-                const BatchPlace& where, double* frac, float* shades) {
+                const BatchPlace& where, int n, double* frac, float* shades, float* fracs) {
   const ShadeContext& context = evaluator.shading->context;
   const TextureSettings& settings = context.settings;
   ShadeTone tone = FlatShadeTone(settings);
@@ -197,22 +197,24 @@ void FlatShades(const EscapeEvaluator& evaluator, const EscapedBatch& batch,
   tone.contrast = 0.0f;
   float unused = 0.0f;
   const float finiteShade = FinishShade(context, tone, 0.0f, unused);
-  for (int k = 0; k < batch.escaped; ++k) {
-    const int i = batch.index[k];
-    const float mu = ShadeMu(batch.counts[i], frac[i]);
-    if (!std::isfinite(mu)) {
-      shades[i] =
-          ShadeEscapedPoint(evaluator, PointOf(batch, where, i, frac), nullptr, nullptr, frac[i]);
-      continue;
+  for (int i = 0; i < n; ++i) {
+    float shade = kInsideShade;
+    if (batch.counts[i] < batch.maxIt) {
+      const float mu = ShadeMu(batch.counts[i], frac[i]);
+      const float base = 1.0f - ShadeDepth(mu, batch.maxIt);
+      if (!std::isfinite(mu)) {
+        shade =
+            ShadeEscapedPoint(evaluator, PointOf(batch, where, i, frac), nullptr, nullptr, frac[i]);
+      } else if (boundedFactor && base >= 0.0f && base <= 1.0f) {
+        shade = finiteShade;
+      } else {
+        tone.contrast = ShadeContrast(settings, maths::Pow(base, settings.ContrastPow));
+        float unchanged = static_cast<float>(frac[i]);
+        shade = FinishShade(context, tone, 0.0f, unchanged);
+      }
     }
-    const float base = 1.0f - ShadeDepth(mu, batch.maxIt);
-    if (boundedFactor && base >= 0.0f && base <= 1.0f) {
-      shades[i] = finiteShade;
-      continue;
-    }
-    tone.contrast = ShadeContrast(settings, maths::Pow(base, settings.ContrastPow));
-    float unchanged = static_cast<float>(frac[i]);
-    shades[i] = FinishShade(context, tone, 0.0f, unchanged);
+    shades[i] = shade;
+    fracs[i] = static_cast<float>(frac[i]);
   }
 }
 
@@ -246,10 +248,6 @@ void ShadeBatch(const EscapeEvaluator& evaluator, const EscapedBatch& batch, int
   const int m = batch.escaped;
   for (int i = 0; i < n; ++i) shades[i] = kInsideShade;
   const ShadeContext& context = evaluator.shading->context;
-  if (ShadeIsFlat(context.settings)) {
-    FlatShades(evaluator, batch, where, frac, shades);
-    return;
-  }
   if (!TonesInLanes(context)) {
     ShadeEachPoint(evaluator, batch, where, frac, shades);
     return;
@@ -343,6 +341,19 @@ void EvaluatePointBatch(const EscapeEvaluator& evaluator, const double* xs, cons
     if (shades != nullptr) {
       for (int i = 0; i < n; ++i) shades[i] = kInsideShade;
     }
+    return;
+  }
+  if (shades != nullptr && evaluator.shading != nullptr &&
+      ShadeIsFlat(evaluator.shading->context.settings)) {
+    // Without texture and light no neighbour samples are wanted.
+    EscapedBatch batch;
+    batch.counts = counts;
+    batch.fracs = frac;
+    batch.zre = zre;
+    batch.zim = zim;
+    batch.maxIt = maxIt;
+    const BatchPlace where{xs, ys, colStep, rowStep, code, julia};
+    FlatShades(evaluator, batch, where, n, frac, shades, fracs);
     return;
   }
   if (shades != nullptr) {
