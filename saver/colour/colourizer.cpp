@@ -267,13 +267,20 @@ CountSpan ScanCounts(const PixelBuffers& planes, int firstRow, int endRow) {
   CountSpan span;
   for (int y = firstRow; y < endRow; ++y) {
     const std::uint32_t* it = planes.iteration.data() + planes.Index(0, planes.height - 1 - y);
+    // Selects instead of branches: a frame's worth of cells, and the tests
+    // flip unpredictably along the set's edge.
+    std::uint32_t lowest = span.lowest;
+    std::uint32_t top = span.top;
     for (int x = 0; x < planes.width; ++x) {
       const std::uint32_t cell = it[x];
-      if (cell >> 24 == kStateNotComputed) continue;
-      const std::uint32_t count = cell & kCountMask;
-      if (count != 0 && count < span.lowest) span.lowest = count;
-      if (count > span.top) span.top = count;
+      const bool computed = cell >> 24 != kStateNotComputed;
+      const std::uint32_t count = computed ? cell & kCountMask : 0u;
+      const std::uint32_t low = count != 0 ? count : lowest;
+      lowest = low < lowest ? low : lowest;
+      top = count > top ? count : top;
     }
+    span.lowest = lowest;
+    span.top = top;
   }
   return span;
 }

@@ -343,16 +343,16 @@ void EvaluatePointBatch(const EscapeEvaluator& evaluator, const double* xs, cons
     }
     return;
   }
+  EscapedBatch batch;
+  batch.counts = counts;
+  batch.fracs = frac;
+  batch.zre = zre;
+  batch.zim = zim;
+  batch.maxIt = maxIt;
+  const BatchPlace where{xs, ys, colStep, rowStep, code, julia};
   if (shades != nullptr && evaluator.shading != nullptr &&
       ShadeIsFlat(evaluator.shading->context.settings)) {
     // Without texture and light no neighbour samples are wanted.
-    EscapedBatch batch;
-    batch.counts = counts;
-    batch.fracs = frac;
-    batch.zre = zre;
-    batch.zim = zim;
-    batch.maxIt = maxIt;
-    const BatchPlace where{xs, ys, colStep, rowStep, code, julia};
     FlatShades(evaluator, batch, where, n, frac, shades, fracs);
     return;
   }
@@ -382,14 +382,8 @@ void EvaluatePointBatch(const EscapeEvaluator& evaluator, const double* xs, cons
       IterateInto(evaluator, nx, ny, 2 * escaped, maxIt, code, julia, true, Room(s.ncounts, m),
                   Room(s.nfrac, m), Room(s.nzre, m), Room(s.nzim, m));
     }
-    EscapedBatch batch;
     batch.index = index;
     batch.escaped = escaped;
-    batch.counts = counts;
-    batch.fracs = frac;
-    batch.zre = zre;
-    batch.zim = zim;
-    batch.maxIt = maxIt;
     if (neighbours) {
       batch.neighbourCounts = s.ncounts.data();
       batch.neighbourFracs = s.nfrac.data();
@@ -397,7 +391,6 @@ void EvaluatePointBatch(const EscapeEvaluator& evaluator, const double* xs, cons
     if (evaluator.shading == nullptr) {
       for (int i = 0; i < n; ++i) shades[i] = counts[i] < maxIt ? kUnlitShade : kInsideShade;
     } else {
-      const BatchPlace where{xs, ys, colStep, rowStep, code, julia};
       ShadeBatch(evaluator, batch, n, where, frac, shades);
     }
   }
