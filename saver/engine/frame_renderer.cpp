@@ -118,7 +118,7 @@ struct FrameRenderer::BandWalk {
   int interiorRun;
   bool finished = false;
   // Whether an anchor's result is already what the every-cell pass would
-  // compute for its cell (see FrameRenderer::anchorsExact_).
+  // compute for its cell (FrameRenderer::AnchorsAreExact).
   bool exactAnchors = false;
 
   // To the next cell of the walk: along the row, then to the next row.
@@ -261,12 +261,6 @@ void FrameRenderer::RenderTick(RenderSlice slice) {
   }
 
   SyncEvaluator();
-  // A coarse anchor's result depends on its grid only through the shade's
-  // neighbour samples, which lie a grid step away; without them it is the
-  // every-cell pass's result for that cell, once the limit is settled. Such
-  // anchors are stored as exact, so the later passes do not compute them
-  // again.
-  anchorsExact_ = !limitCheckPending_ && !shading_.context.needsNeighbours;
   void* running[kMaxBands];
   int runningCount = 0;
   for (int k = 0; k < bandCount_; ++k) {
@@ -374,7 +368,7 @@ void FrameRenderer::WalkBand(BandJob& job) {
                 job.x,
                 job.y,
                 job.interiorRun};
-  walk.exactAnchors = anchorsExact_;
+  walk.exactAnchors = AnchorsAreExact();
   // A coarse pass starts, or a band takes over half of another, on a row of
   // its own; the walk moves to the grid row whose block covers it.
   if (coarse && walk.x == 0) walk.y = FirstGridRow(walk.y, walk.dir, n, walk.gy);
@@ -406,6 +400,15 @@ void FrameRenderer::WalkBand(BandJob& job) {
   job.x = walk.x;
   job.y = walk.y;
   job.interiorRun = walk.interiorRun;
+}
+
+// A coarse anchor's result depends on its grid only through the shade's
+// neighbour samples, which lie a grid step away; without them it is the
+// every-cell pass's result for that cell, once the limit is settled. Such
+// anchors are stored as exact, so the later passes do not compute them
+// again. Both inputs change only between ticks.
+bool FrameRenderer::AnchorsAreExact() const {
+  return !limitCheckPending_ && !shading_.context.needsNeighbours;
 }
 
 // Collects the cells from column `from` to the row's end (at most `cells` of

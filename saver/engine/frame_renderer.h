@@ -125,6 +125,7 @@ class FrameRenderer {
   void TakeAntialiasPlan();
 
   // The steps of one band's walk.
+  bool AnchorsAreExact() const;
   void RefineCells(BandWalk& walk, int units);
   void SpreadAnchor(BandWalk& walk, std::uint32_t before, std::uint32_t stored, float frac,
                     float shade);
@@ -161,8 +162,6 @@ class FrameRenderer {
   std::int64_t restartAt_ = 0;
   int lastLowest_ = 1;
   int batchCells_ = RenderSlice::kDefaultBatchCells;  // of the running tick
-  // Of the running tick: coarse anchors are stored as exact results.
-  bool anchorsExact_ = false;
 
   Clock clock_;
   bool unlimitedSlices_ = false;

@@ -47,24 +47,11 @@ inline void StoreCell(T& cell, T value) {
   std::atomic_ref<T>(cell).store(value, std::memory_order_relaxed);
 }
 
-// The three planes of one cell, read together.
-struct CellResult {
-  std::uint32_t cell;
-  float frac;
-  float shade;
-};
-
 inline void StorePlanes(PixelBuffers& planes, std::size_t index, std::uint32_t cell, float frac,
                         float shade) {
   StoreCell(planes.iteration[index], cell);
   StoreCell(planes.smoothing[index], frac);
   StoreCell(planes.shading[index], shade);
-}
-
-inline CellResult LoadResult(const PixelBuffers& planes, int x, int y) {
-  const std::size_t i = planes.Index(x, y);
-  return {LoadCell(planes.iteration[i]), LoadCell(planes.smoothing[i]),
-          LoadCell(planes.shading[i])};
 }
 
 // Writes the three planes of an evaluated cell.
