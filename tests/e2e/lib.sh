@@ -31,6 +31,22 @@ wait_for_file() {
   done
   return 1
 }
+# reg_value KEY NAME: one registry value's data as `reg query` prints it
+# (needs scripts/wine-env). A query that starts a fresh wineserver has now and
+# then printed nothing, so an empty answer is asked again before it counts;
+# what the last try printed goes to stderr for the log.
+reg_value() {
+  local out try v
+  for try in 1 2 3; do
+    out=$(kiv_wine reg query "$1" /v "$2" 2>&1 | tr -d '\r')
+    v=$(printf '%s\n' "$out" | awk -v n="$2" '$1 == n && NF >= 3 { print $3 }')
+    if [ -n "$v" ]; then echo "$v"; return 0; fi
+    kiv_wineserver -w
+    sleep 1
+  done
+  echo "reg query $1 /v $2 printed: $out" >&2
+  return 1
+}
 # start_screen WIDTH HEIGHT: a private Xvfb screen with a window manager
 # (openbox), so that a new top-level window gets the keyboard focus and
 # xdotool's keys reach it. Sets DISPLAY; stop_screen ends both.

@@ -182,8 +182,8 @@ xdotool mousemove 600 511
 if wait_exit 60; then pass "a move of 11 pixels ends the saver"; else fail "a move of 11 pixels ends the saver"; fi
 check "the saver exits 0 after the move (got $saver_rc)" [ "$saver_rc" = 0 ]
 kiv_wineserver -w
-kiv_wine reg query "$key\\SS\\Location" /v Zoom > "$work/location.txt" 2>/dev/null
-check "the registry holds SS\\Location after exit" grep -q 'Zoom' "$work/location.txt"
+after_exit=$(reg_value "$key\\SS\\Location" Zoom)
+check "the registry holds SS\\Location after exit (Zoom $after_exit)" [ -n "$after_exit" ]
 
 # kivrender draws the same view from the location file.
 if [ -x "$kivrender" ] && [ -s "$work/snapshot.kiv" ]; then
@@ -225,7 +225,7 @@ xdotool key Escape
 if wait_exit 60; then pass "Escape ends the saver"; else fail "Escape ends the saver"; fi
 check "the saver exits 0 after Escape (got $saver_rc)" [ "$saver_rc" = 0 ]
 kiv_wineserver -w
-stored=$(kiv_wine reg query "$key\\SS\\Location" /v Zoom 2>/dev/null | tr -d '\r' | awk '/Zoom/ { print $NF }')
+stored=$(reg_value "$key\\SS\\Location" Zoom)
 check "the stored view is kept (Zoom $stored)" awk -v z="$stored" -v w="$zoom" 'BEGIN { exit !(z + 0 == w + 0 && z != "") }'
 
 # --- third /s run: the steering keys keep it, other characters end it ----
@@ -338,7 +338,7 @@ if [ -f "$host" ]; then
       result=$(tr -d '\r\n' < "$preview/result.txt")
       check "the preview saver exits 0 when its host closes (got $result)" [ "$result" = 0 ]
       kiv_wineserver -w
-      wheel_zoom=$(kiv_wine reg query "$key\\SS\\Location" /v Zoom 2>/dev/null | tr -d '\r' | awk '/Zoom/ { print $NF }')
+      wheel_zoom=$(reg_value "$key\\SS\\Location" Zoom)
       check "the wheel notch zoomed the preview in by 2^(1/6) (Zoom $wheel_zoom, was $zoom)" \
         awk -v z="$wheel_zoom" -v w="$zoom" 'BEGIN { r = z / w; exit !(z != "" && r > 0.89089 && r < 0.89091) }'
     else

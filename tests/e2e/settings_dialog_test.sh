@@ -68,8 +68,7 @@ focus_dialog() {
 }
 option() {  # option NAME: the stored value as a decimal number
   local v
-  v=$(kiv_wine reg query "$options" /v "$1" 2>/dev/null | tr -d '\r' |
-    awk -v n="$1" '$1 == n { print $3 }')
+  v=$(reg_value "$options" "$1")
   case "$v" in
     0x*) echo $((v)) ;;
     *) echo "$v" ;;
