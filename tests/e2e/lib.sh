@@ -32,9 +32,10 @@ wait_for_file() {
   return 1
 }
 # reg_value KEY NAME: one registry value's data as `reg query` prints it
-# (needs scripts/wine-env). A query that starts a fresh wineserver has now and
-# then printed nothing, so an empty answer is asked again before it counts;
-# what the last try printed goes to stderr for the log.
+# (needs scripts/wine-env). A CI run once saw the query print nothing just
+# after the saver had exited, though the saver never deletes a value; so an
+# empty answer is asked again before it counts, and what the last try printed
+# goes to stderr for the log.
 reg_value() {
   local out try v
   for try in 1 2 3; do
