@@ -172,6 +172,35 @@ if [ "$exit_rc" = timeout ]; then kill "$saver_pid" 2>/dev/null; fi
 saver_pid=""
 kiv_wineserver -w
 
+# The installed 32-bit settings launcher finds the saver (its own folder comes
+# first in the search order; a 32-bit program's system folder is SysWOW64).
+if kiv_can_run_32bit; then
+  kiv_wine32 'C:\Program Files\Kiv Mandelbrot\saver-settings-launcher.exe'
+  dialog=""
+  for _ in $(seq 1 120); do
+    dialog=$(xdotool search --name "Kiv Mandelbrot Screen Saver Settings" 2>/dev/null | head -n 1)
+    [ -n "$dialog" ] && break
+    sleep 0.5
+  done
+  check "the installed settings launcher opens the settings" [ -n "$dialog" ]
+  if [ -n "$dialog" ]; then
+    xdotool windowactivate --sync "$dialog" 2>/dev/null
+    xdotool key --window "$dialog" Escape
+    for _ in $(seq 1 60); do
+      xdotool search --name "Kiv Mandelbrot Screen Saver Settings" >/dev/null 2>&1 || break
+      sleep 0.5
+    done
+  fi
+  # A dialog still open would hold up the wait for wine below.
+  if xdotool search --name "Kiv Mandelbrot Screen Saver Settings" >/dev/null 2>&1; then
+    fail "the settings close on Escape"
+    kiv_wineserver -k
+  fi
+  kiv_wineserver -w
+else
+  skip "the installed settings launcher" "$KIV_NO32_REASON"
+fi
+
 kiv_wine msiexec /x "$msi_path" /qn
 rc=$?
 kiv_wineserver -w
