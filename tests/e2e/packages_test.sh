@@ -4,7 +4,8 @@
 # installed), and the .msi under wine (silent install, where the files, the
 # shortcut and the uninstall entry land, the installed saver runs, and a
 # silent uninstall removes them and keeps the user's settings and pictures).
-# Usage: packages_test.sh BUILD_ROOT   (the packages go to BUILD_ROOT/packages)
+# Usage: packages_test.sh BUILD_ROOT   (the presets' build folder: scripts/package
+# builds there and puts the packages in BUILD_ROOT/packages)
 set -u
 build_root=$(cd "${1:?build root of the presets}" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
