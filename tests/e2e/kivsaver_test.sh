@@ -144,6 +144,12 @@ for _ in $(seq 1 100); do
 done
 check "--window opens its window" [ -n "$win" ]
 if [ -n "$win" ]; then
+  # _NET_WM_PID and WM_CLIENT_MACHINE: window managers and xdotool find the
+  # process behind the window.
+  check "--window: xdotool search --pid finds its window" \
+    bash -c 'xdotool search --pid "$1" 2>/dev/null | grep -qx "$2"' _ "$pid" "$win"
+  check "--window: WM_CLIENT_MACHINE names this machine" \
+    bash -c 'xprop -id "$1" WM_CLIENT_MACHINE | grep -qF "\"$(hostname)\""' _ "$win"
   xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
   # The slideshow stops at once, before a finished first frame could take it
   # on to a zoom step: the started view settles.

@@ -8,6 +8,7 @@
 
 #include "exit_code.h"
 #include "interrupt.h"
+#include "kiv_version.h"
 #include "kivrender_run.h"
 #include "utf8_path.h"
 
@@ -29,5 +30,11 @@ int main(int argc, char** argv) {
   WatchForInterrupt();
   const std::vector<std::string> utf8 = Utf8Arguments(argc, argv);
   const std::vector<std::string_view> args(utf8.begin(), utf8.end());
+  for (std::string_view a : args) {
+    if (a == "--version") {
+      std::cout << "kivrender " << kKivVersion << "\n";
+      return ToInt(ExitCode::kOk);
+    }
+  }
   return RunKivrender(args, std::cout, std::cerr);
 }

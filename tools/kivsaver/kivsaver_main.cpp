@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kiv_version.h"
 #include "saver_options.h"
 #include "x_saver.h"
 
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
   }
   if (parsed.options.help) {
     std::fwrite(SaverUsage().data(), 1, SaverUsage().size(), stdout);
+    return 0;
+  }
+  if (parsed.options.version) {
+    std::printf("kivsaver %s\n", kKivVersion);
     return 0;
   }
   if (!WatchTermination()) {

@@ -86,6 +86,8 @@ ParsedSaverOptions ParseSaverOptions(std::span<const std::string_view> args,
       o.benchFrames = *n;
     } else if (*name == "help" || *name == "h") {
       o.help = true;
+    } else if (*name == "version") {
+      o.version = true;
     } else {
       bool known = false;
       for (std::size_t k = 0; k < kSettingOptions.size(); ++k) {
@@ -137,13 +139,14 @@ void ApplyOverrides(const SaverOptions& options, Settings& settings) {
 std::string_view SaverUsage() {
   return "usage: kivsaver [--window | --fullscreen | --root | --window-id ID] [--kiv FILE]\n"
          "                [--slide-seconds N] [--zooms N] [--cpu N] [--resolution N]\n"
-         "                [--fractal N] [--julia 0|1] [--bench FRAMES]\n"
+         "                [--fractal N] [--julia 0|1] [--bench FRAMES] [--version]\n"
          "  --window       a resizable window that the mouse and keys explore (default)\n"
          "  --fullscreen   the full-screen saver: moving the mouse or a key ends it\n"
          "  --root         draw on the root window (XScreenSaver)\n"
          "  --window-id ID draw into window ID (XSCREENSAVER_WINDOW is read too)\n"
          "  --kiv FILE     start from this location file\n"
          "  --bench N      time N repaints of a 1920x1080 picture and the zoom animation\n"
+         "  --version      print the version and exit\n"
          "In the window: F11 full screen, F12 or P saves a snapshot (PNG and .kiv) in\n"
          "$XDG_PICTURES_DIR/Kiv Mandelbrot or ~/Pictures/Kiv Mandelbrot.\n";
 }

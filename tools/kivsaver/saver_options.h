@@ -47,6 +47,7 @@ struct SaverOptions {
   std::string kivFile;         // --kiv: a location file to start from
   int benchFrames = 0;         // --bench N: timing run, then exit
   bool help = false;
+  bool version = false;  // --version: print it and exit
   std::array<std::optional<int>, kSettingOptions.size()> overrides{};  // by SettingOption
 };
 

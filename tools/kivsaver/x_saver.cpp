@@ -37,6 +37,7 @@
 #include "staged_file.h"
 #include "x_monitors.h"
 #include "x_text_painter.h"
+#include "x_window_identity.h"
 
 // X last: its macros (None, Bool) would break the core's headers.
 #include <X11/XKBlib.h>
@@ -269,6 +270,7 @@ bool XSaver::OpenWindow(int w, int h) {
                             0, depth, InputOutput, visual,
                             CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
     ownWindow_ = true;
+    SetWindowIdentity(x_, window_);
     XStoreName(x_, window_, kWindowTitle);
     XClassHint hint{const_cast<char*>("kivsaver"), const_cast<char*>("KivSaver")};
     XSetClassHint(x_, window_, &hint);
@@ -327,6 +329,7 @@ void XSaver::CreateMonitorWindows() {
         x_, RootWindow(x_, screen), r.left, r.top, static_cast<unsigned>(r.right - r.left),
         static_cast<unsigned>(r.bottom - r.top), 0, CopyFromParent, InputOutput, CopyFromParent,
         CWBackPixel | CWOverrideRedirect | CWEventMask, &a);
+    SetWindowIdentity(x_, m.window);
     XDefineCursor(x_, m.window, BlankCursor(x_, m.window));
     XMapRaised(x_, m.window);
     m.image = std::make_unique<XImageBuffer>(x_, XVisualIDFromVisual(DefaultVisual(x_, screen)),

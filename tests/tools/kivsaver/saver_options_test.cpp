@@ -55,6 +55,30 @@ TEST(SaverOptions, ModeAndWindowFromArgumentsAndEnvironment) {
   }
 }
 
+TEST(SaverOptions, HelpAndVersionAreFlagsBesideTheMode) {
+  struct Case {
+    std::vector<std::string_view> args;
+    bool help;
+    bool version;
+  };
+  const Case cases[] = {
+      {{"--version"}, false, true},
+      {{"-version"}, false, true},
+      {{"--root", "--version"}, false, true},
+      {{"--help"}, true, false},
+      {{"-h"}, true, false},
+      {{"--window"}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.args.front()));
+    const ParsedSaverOptions p = Parse(c.args);
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.options.help, c.help);
+    EXPECT_EQ(p.options.version, c.version);
+  }
+  EXPECT_NE(Parse({"--version=1"}).error, "");
+}
+
 TEST(SaverOptions, MalformedArgumentsAreErrors) {
   const std::vector<std::vector<std::string_view>> cases = {
       {"--window-id"},
