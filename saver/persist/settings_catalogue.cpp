@@ -63,7 +63,8 @@ constexpr UsableRange kBrightness{-0.4, 1.4};
 
 constexpr CatalogueEntry kCatalogue[] = {
     // The view. Loaded first: the next-location rule runs between Function
-    // and Zoom, and the Julia constant defaults to the loaded reference point.
+    // and Zoom, and the Julia constant defaults to the reference point the
+    // run starts at.
     {.name = u"RandomFunction", .subkey = kLocationKey, .kind = kFlag, .fallback = 1, .save = kA,
      .field = Field<&S::app, &A::RandomFunction>()},
     {.name = u"Function", .subkey = kLocationKey, .kind = kDword, .fallback = 0, .save = kA,
@@ -80,10 +81,6 @@ constexpr CatalogueEntry kCatalogue[] = {
      .field = Field<&S::location, &L::Julia>()},
     {.name = u"Rotate", .subkey = kLocationKey, .kind = kReal, .fallback = 0.0, .save = kA,
      .field = Field<&S::location, &L::Rotate>()},
-    {.name = u"xJulia", .subkey = kLocationKey, .kind = kReal, .from = DefaultRule::LoadedAValue,
-     .save = kA, .use = kPlane, .field = Field<&S::location, &L::xJulia>()},
-    {.name = u"yJulia", .subkey = kLocationKey, .kind = kReal, .from = DefaultRule::LoadedBValue,
-     .save = kA, .use = kPlane, .field = Field<&S::location, &L::yJulia>()},
     // The next location, read by the next-location rule, written by the hand-over.
     {.name = u"NewZoom", .subkey = kLocationKey, .kind = kReal, .fallback = -1, .save = kQ,
      .load = LoadRule::HandOver, .field = Field<&S::location, &L::Zoom>()},
@@ -99,6 +96,12 @@ constexpr CatalogueEntry kCatalogue[] = {
     {.name = u"NewRotate", .subkey = kLocationKey, .kind = kReal,
      .from = DefaultRule::LoadedRotate, .save = kQ, .load = LoadRule::HandOver,
      .field = Field<&S::location, &L::Rotate>()},
+    // After the next location: a run that starts there takes its point as the
+    // default Julia constant, not the point the last run ended at.
+    {.name = u"xJulia", .subkey = kLocationKey, .kind = kReal, .from = DefaultRule::LoadedAValue,
+     .save = kA, .use = kPlane, .field = Field<&S::location, &L::xJulia>()},
+    {.name = u"yJulia", .subkey = kLocationKey, .kind = kReal, .from = DefaultRule::LoadedBValue,
+     .save = kA, .use = kPlane, .field = Field<&S::location, &L::yJulia>()},
 
     // The palette, in the order it loads its parameters.
     KIV_PALETTE_REAL(MainOffset),
