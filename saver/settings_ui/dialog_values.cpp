@@ -112,6 +112,12 @@ int SliderPositionOf(double value, double low, double high) {
   return static_cast<int>(LogSlider(value, low, high, true) + 0.5);
 }
 
+double SliderValueFor(double typedPosition, double low, double high) {
+  const double position = typedPosition >= 0 ? std::min(typedPosition, 100.0) : 0.0;  // NaN: 0
+  // The ends must land inside the range whatever the rounding of the power.
+  return std::clamp(LogSlider(position, low, high, false), low, high);
+}
+
 void ApplyTexturize(int typed, TextureSettings& texture, SharedRandom& random) {
   const int t = std::clamp(typed, 0, 100);
   texture.Texture = t != 0;
@@ -162,9 +168,9 @@ std::optional<std::u16string> WebPageAddress(std::u16string_view site, int page,
   std::u16string address(site);
   if (page == 1) address += u"/Updates/ud.asp";
   if (page == 3) address += u"/Help/help.asp";
+  if (address.size() > 511) address.resize(511);
   address += u"?p=KM&v=";
   address += version;
-  if (address.size() > 511) address.resize(511);
   std::u16string out;
   for (std::size_t i = 0; i < address.size(); ++i) {
     if (i > 0 && address[i] == u' ') {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "base/log_slider.h"
 #include "base/shared_random.h"
+#include "persist/settings_catalogue.h"
 
 namespace {
 
@@ -75,6 +77,32 @@ TEST(DialogValues, LogSliderPositions) {
   EXPECT_EQ(SliderPositionOf(1.0, kHuesLow, kHuesHigh), 50);
   EXPECT_EQ(SliderPositionOf(1.0, kCyclingLow, kCyclingHigh), 50);
   EXPECT_EQ(SliderPositionOf(10.0, kCyclingLow, kCyclingHigh), 100);
+}
+
+// What OK stores for a typed position must load back unchanged: the
+// catalogue treats a value outside the slider's range as missing.
+TEST(DialogValues, TypedSliderPositionsStoreWhatTheNextLoadAccepts) {
+  struct Slider {
+    const char16_t* name;
+    double low, high;
+  };
+  for (const Slider slider : {Slider{u"Random", kVarianceLow, kVarianceHigh},
+                              Slider{u"RotateSpeed", kCyclingLow, kCyclingHigh}}) {
+    SCOPED_TRACE(Narrow(slider.name));
+    const CatalogueEntry* entry = FindCatalogueEntry(kColorKey, slider.name);
+    ASSERT_NE(entry, nullptr);
+    struct Case {
+      double typed, stored;
+    };
+    for (const Case c : {Case{150, slider.high}, Case{100, slider.high}, Case{-20, slider.low},
+                         Case{0, slider.low}, Case{std::nan(""), slider.low},
+                         Case{50, LogSlider(50, slider.low, slider.high, false)}}) {
+      SCOPED_TRACE(c.typed);
+      const double stored = SliderValueFor(c.typed, slider.low, slider.high);
+      EXPECT_DOUBLE_EQ(stored, c.stored);
+      EXPECT_EQ(UsableValue(*entry, stored), stored);
+    }
+  }
 }
 
 TEST(DialogValues, TexturizeAtOk) {
@@ -147,6 +175,8 @@ TEST(DialogValues, WebPageAddresses) {
       {"help with a spaced version", u"http://example.org", 3, u"2.1 beta",
        u"http://example.org/Help/help.asp?p=KM&v=2.1%20beta"},
       {"a program instead of a site", u"C:\\Windows\\System32\\calc.exe", 0, u"2.1", std::nullopt},
+      {"a long site keeps its query", u"https://" + std::u16string(600, u'a'), 1, u"2.1",
+       u"https://" + std::u16string(503, u'a') + u"?p=KM&v=2.1"},
       {"a quote that would split the parameters", u"https://example.org\" -x", 0, u"2.1",
        std::nullopt},
   };
