@@ -6,6 +6,7 @@
 #include "app/win32/saver_shell.h"
 #include "resources/resource_ids.h"
 #include "settings_ui/win32/bubble_window.h"
+#include "settings_ui/win32/dialog_owner.h"
 #include "settings_ui/win32/settings_dialog.h"
 
 namespace {
@@ -15,7 +16,8 @@ class SettingsDialogUi final : public SettingsUi {
   bool RegisterClasses(HINSTANCE instance) override { return RegisterBubbleClass(instance); }
   void UnregisterClasses(HINSTANCE instance) override { UnregisterBubbleClass(instance); }
   void Run(HINSTANCE instance) override {
-    DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_SETTINGS), nullptr, SettingsDialogProc, 0);
+    DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_SETTINGS), SettingsDialogOwner(),
+                    SettingsDialogProc, 0);
   }
 };
 

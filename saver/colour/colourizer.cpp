@@ -344,6 +344,14 @@ bool PrepareFrame(DisplayState& d, ImageBitmap& image, const ColourRequest& requ
     CopyImageRows(d.refinedImage, image, firstRow, endRow);
     return false;
   }
+  // A dissolve starts 150 ms after it was set up: until then the old
+  // picture stays on screen as it was, and the blend has not begun.
+  if (d.dissolveOn && &image != &d.cachedImage && d.cachedImage.width == image.width &&
+      d.cachedImage.height == image.height && ElapsedTime(1000.0) < d.nextDissolveTime) {
+    std::lock_guard<std::mutex> hold(d.cachedImage.lock);
+    CopyImageRows(d.cachedImage, image, firstRow, endRow);
+    return false;
+  }
 
   int lo = *lowRef - 1;
   int hi = *highRef;

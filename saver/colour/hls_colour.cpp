@@ -1,11 +1,16 @@
 #include "colour/hls_colour.h"
 
+#include <cmath>
+
 namespace {
 
 float HueValue(float p, float q, float hue) {
-  // Levels stay within a few hundred, so these loops turn at most twice.
-  while (hue < 0.0f) hue += 360.0f;
-  while (hue >= 360.0f) hue -= 360.0f;
+  // The remainder is exact, so this gives the bits that adding or
+  // subtracting 360 step by step gives, in constant time for any hue a
+  // stored palette can produce. An infinite hue gives NaN and takes p.
+  hue = std::fmod(hue, 360.0f);
+  if (hue < 0.0f) hue += 360.0f;
+  if (hue >= 360.0f) hue -= 360.0f;  // a tiny negative hue rounds up to 360
   if (hue < 60.0f) return p + (q - p) * hue / 60.0f;
   if (hue < 180.0f) return q;
   if (hue < 240.0f) return p + (q - p) * (240.0f - hue) / 60.0f;

@@ -271,8 +271,13 @@ const std::uint32_t* Palette::DisplayTable() {
 void Palette::StartFade(bool start, int steps) {
   // The fade starts from the colours the parameters give now.
   if (dirty) BuildTable(0.0, 1.0);
+  if (!start) {
+    // Ending a fade completes it: the table already holds the new colours.
+    fadeStep = 0;
+    return;
+  }
   BakeFade();
-  if (!start || fadeHold || steps < 1) {
+  if (fadeHold || steps < 1) {
     fadeStep = 0;
     return;
   }

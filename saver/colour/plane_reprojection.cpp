@@ -69,8 +69,11 @@ void RotatePlanes(PixelBuffers& planes, double angle) {
       const int c = static_cast<int>(cf);
       if (r < 3 || r >= h - 2 || c < 3 || c >= w - 2) continue;
       const std::size_t from = planes.Index(c, r);
+      // A cell a pan left uncomputed stays so: marked stale, its cleared
+      // count would read as a computed count at the top of the range.
+      if (CellState(iteration[from]) == kStateNotComputed) continue;
       const std::size_t to = planes.Index(i, j);
-      planes.iteration[to] = PackCell(CellCount(iteration[from]), kStateStale);
+      planes.iteration[to] = MovedCell(iteration[from]);
       planes.smoothing[to] = smoothing[from];
       planes.shading[to] = shading[from];
     }

@@ -41,6 +41,10 @@ constexpr UsableRange kNonNegative{0, 2147483647.0};
 constexpr UsableRange kExponent{0.01, 100};
 // Reals that a location file holds in single precision.
 constexpr UsableRange kSingle{-FLT_MAX, FLT_MAX};
+// A palette channel's amplitude and centre level: a new palette reaches up to
+// 368/255 and -0.19..1.25, the level drags stop at 0.05..1 and -0.4..1.4.
+constexpr UsableRange kContrast{0, 1.5};
+constexpr UsableRange kBrightness{-0.4, 1.4};
 
 // The table keeps one row per setting on as few lines as it can; the
 // formatter would put every designated field on a line of its own.
@@ -50,16 +54,17 @@ constexpr UsableRange kSingle{-FLT_MAX, FLT_MAX};
 #define KIV_PALETTE_REAL(NAME) \
   {.name = u## #NAME, .subkey = kColorKey, .kind = kReal, .from = DefaultRule::Current, \
    .load = LoadRule::ByPalette, .field = Field<&S::palette, &P::NAME>()}
-#define KIV_PALETTE_EXPONENT(NAME) \
+#define KIV_PALETTE_RANGED(NAME, USE) \
   {.name = u## #NAME, .subkey = kColorKey, .kind = kReal, .from = DefaultRule::Current, \
-   .load = LoadRule::ByPalette, .use = kExponent, .field = Field<&S::palette, &P::NAME>()}
+   .load = LoadRule::ByPalette, .use = USE, .field = Field<&S::palette, &P::NAME>()}
 #define KIV_TEXTURE_SINGLE(NAME, KEY, DEFAULT) \
   {.name = KEY, .subkey = kTextureKey, .kind = kReal, .single = true, .fallback = DEFAULT, \
    .field = Field<&S::texture, &T::NAME>()}
 
 constexpr CatalogueEntry kCatalogue[] = {
     // The view. Loaded first: the next-location rule runs between Function
-    // and Zoom, and the Julia constant defaults to the loaded reference point.
+    // and Zoom, and the Julia constant defaults to the reference point the
+    // run starts at.
     {.name = u"RandomFunction", .subkey = kLocationKey, .kind = kFlag, .fallback = 1, .save = kA,
      .field = Field<&S::app, &A::RandomFunction>()},
     {.name = u"Function", .subkey = kLocationKey, .kind = kDword, .fallback = 0, .save = kA,
@@ -76,10 +81,6 @@ constexpr CatalogueEntry kCatalogue[] = {
      .field = Field<&S::location, &L::Julia>()},
     {.name = u"Rotate", .subkey = kLocationKey, .kind = kReal, .fallback = 0.0, .save = kA,
      .field = Field<&S::location, &L::Rotate>()},
-    {.name = u"xJulia", .subkey = kLocationKey, .kind = kReal, .from = DefaultRule::LoadedAValue,
-     .save = kA, .use = kPlane, .field = Field<&S::location, &L::xJulia>()},
-    {.name = u"yJulia", .subkey = kLocationKey, .kind = kReal, .from = DefaultRule::LoadedBValue,
-     .save = kA, .use = kPlane, .field = Field<&S::location, &L::yJulia>()},
     // The next location, read by the next-location rule, written by the hand-over.
     {.name = u"NewZoom", .subkey = kLocationKey, .kind = kReal, .fallback = -1, .save = kQ,
      .load = LoadRule::HandOver, .field = Field<&S::location, &L::Zoom>()},
@@ -95,6 +96,12 @@ constexpr CatalogueEntry kCatalogue[] = {
     {.name = u"NewRotate", .subkey = kLocationKey, .kind = kReal,
      .from = DefaultRule::LoadedRotate, .save = kQ, .load = LoadRule::HandOver,
      .field = Field<&S::location, &L::Rotate>()},
+    // After the next location: a run that starts there takes its point as the
+    // default Julia constant, not the point the last run ended at.
+    {.name = u"xJulia", .subkey = kLocationKey, .kind = kReal, .from = DefaultRule::LoadedAValue,
+     .save = kA, .use = kPlane, .field = Field<&S::location, &L::xJulia>()},
+    {.name = u"yJulia", .subkey = kLocationKey, .kind = kReal, .from = DefaultRule::LoadedBValue,
+     .save = kA, .use = kPlane, .field = Field<&S::location, &L::yJulia>()},
 
     // The palette, in the order it loads its parameters.
     KIV_PALETTE_REAL(MainOffset),
@@ -107,15 +114,15 @@ constexpr CatalogueEntry kCatalogue[] = {
     KIV_PALETTE_REAL(ThetaR),
     KIV_PALETTE_REAL(ThetaG),
     KIV_PALETTE_REAL(ThetaB),
-    KIV_PALETTE_EXPONENT(ColorPowR),
-    KIV_PALETTE_EXPONENT(ColorPowG),
-    KIV_PALETTE_EXPONENT(ColorPowB),
-    KIV_PALETTE_REAL(ContrastR),
-    KIV_PALETTE_REAL(ContrastG),
-    KIV_PALETTE_REAL(ContrastB),
-    KIV_PALETTE_REAL(BrightnessR),
-    KIV_PALETTE_REAL(BrightnessG),
-    KIV_PALETTE_REAL(BrightnessB),
+    KIV_PALETTE_RANGED(ColorPowR, kExponent),
+    KIV_PALETTE_RANGED(ColorPowG, kExponent),
+    KIV_PALETTE_RANGED(ColorPowB, kExponent),
+    KIV_PALETTE_RANGED(ContrastR, kContrast),
+    KIV_PALETTE_RANGED(ContrastG, kContrast),
+    KIV_PALETTE_RANGED(ContrastB, kContrast),
+    KIV_PALETTE_RANGED(BrightnessR, kBrightness),
+    KIV_PALETTE_RANGED(BrightnessG, kBrightness),
+    KIV_PALETTE_RANGED(BrightnessB, kBrightness),
     {.name = u"ColorPowAll", .subkey = kColorKey, .kind = kReal, .from = DefaultRule::MeanColorPow,
      .load = LoadRule::ByPalette, .use = kExponent,
      .field = Field<&S::palette, &P::ColorPowAll>()},
@@ -251,7 +258,7 @@ constexpr CatalogueEntry kCatalogue[] = {
 // clang-format on
 
 #undef KIV_PALETTE_REAL
-#undef KIV_PALETTE_EXPONENT
+#undef KIV_PALETTE_RANGED
 #undef KIV_TEXTURE_SINGLE
 
 template <typename V>

@@ -234,7 +234,8 @@ std::optional<QueuedLocation> LocationQueue::TakeLocation(int function, int widt
     DebugPrint(diagnostics_, "Pattern quick-find = %g,%g,%g, FUnc %d\n", X, Y, Z, F);
     DropFinder();
     quickFind_ = false;
-    if (nextFree_ == 0) nextFree_ = 1;
+    // The refill goes on at the first free slot; a full queue stays full.
+    nextFree_ = FirstFreeSlot();
   }
   return FrameStoredSquare(X, Y, Z, F, width, height);
 }

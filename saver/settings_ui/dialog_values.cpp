@@ -112,6 +112,12 @@ int SliderPositionOf(double value, double low, double high) {
   return static_cast<int>(LogSlider(value, low, high, true) + 0.5);
 }
 
+double SliderValueFor(double typedPosition, double low, double high) {
+  const double position = typedPosition >= 0 ? std::min(typedPosition, 100.0) : 0.0;  // NaN: 0
+  // The ends must land inside the range whatever the rounding of the power.
+  return std::clamp(LogSlider(position, low, high, false), low, high);
+}
+
 void ApplyTexturize(int typed, TextureSettings& texture, SharedRandom& random) {
   const int t = std::clamp(typed, 0, 100);
   texture.Texture = t != 0;
@@ -152,31 +158,5 @@ DialogTheme DrawDialogTheme(SharedRandom& random) {
 std::uint32_t EditTint(std::uint32_t backgroundStart) {
   std::uint32_t out = 0;
   for (int shift : {0, 8, 16}) out |= (Channel(backgroundStart, shift) * 56 + 51000) / 256 << shift;
-  return out;
-}
-
-std::optional<std::u16string> WebPageAddress(std::u16string_view site, int page,
-                                             std::u16string_view version) {
-  const bool web = site.starts_with(u"http://") || site.starts_with(u"https://");
-  if (!web) return std::nullopt;
-  std::u16string address(site);
-  if (page == 1) address += u"/Updates/ud.asp";
-  if (page == 3) address += u"/Help/help.asp";
-  address += u"?p=KM&v=";
-  address += version;
-  if (address.size() > 511) address.resize(511);
-  std::u16string out;
-  for (std::size_t i = 0; i < address.size(); ++i) {
-    if (i > 0 && address[i] == u' ') {
-      out += u"%20";
-    } else {
-      out.push_back(address[i]);
-    }
-  }
-  // Quotes and control characters cannot be part of an address handed on as
-  // a command-line parameter.
-  for (char16_t c : out) {
-    if (c == u'"' || c < 0x20) return std::nullopt;
-  }
   return out;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/web_page_address.h"  // WebPageAddress, which the dialog uses too
 #include "engine/texture_settings.h"
 
 class SharedRandom;
@@ -46,6 +47,10 @@ inline constexpr double kVarianceLow = 25, kVarianceHigh = 500;  // Random
 inline constexpr double kHuesLow = 0.125, kHuesHigh = 8;         // ColorPowAll
 inline constexpr double kCyclingLow = 0.1, kCyclingHigh = 10;    // RotateSpeed
 int SliderPositionOf(double value, double low, double high);
+// The value stored at OK for the position typed into a slider's box: taken
+// within the slider's 0..100, as while the dialog is open, so that the next
+// load accepts it (the catalogue's range is the slider's).
+double SliderValueFor(double typedPosition, double low, double high);
 
 // "Texturize" 0..100 as set at OK: the strength, the texturing flag, and
 // with no texture but the landscape light a flat two-light shadow.
@@ -66,12 +71,3 @@ struct DialogTheme {
 DialogTheme DrawDialogTheme(SharedRandom& random);
 // The pale tint of the edit boxes.
 std::uint32_t EditTint(std::uint32_t backgroundStart);
-
-// The maker's web pages: 0 home, 1 updates, 3 help.
-// The address is the configured site followed by the page's path and the
-// query naming the product and version, spaces after the first character
-// written as %20. Only http and https sites are opened: the site comes from
-// the settings store, and anything else handed to the shell could start a
-// program instead of a browser.
-std::optional<std::u16string> WebPageAddress(std::u16string_view site, int page,
-                                             std::u16string_view version);

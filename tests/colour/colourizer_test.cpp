@@ -7,6 +7,7 @@
 #include <numbers>
 #include <string>
 
+#include "base/elapsed_time.h"
 #include "base/shared_random.h"
 #include "colour/background_shade.h"
 #include "colour/job_runner.h"
@@ -304,6 +305,7 @@ std::vector<int> DissolveFrames(int slideshowState) {
   CacheImage(s.display, false, &white);
   EXPECT_TRUE(s.display.dissolveOn);
   EXPECT_EQ(s.display.dissolveAlpha, 0);
+  s.display.nextDissolveTime = 0;  // due now
   std::vector<int> shown;
   s.display.rangeHigh = 10;
   s.display.rangeLow = 1;
@@ -312,6 +314,29 @@ std::vector<int> DissolveFrames(int slideshowState) {
     shown.push_back(static_cast<int>(s.display.frameImage.Row(0)[0] & 255));
   }
   return shown;
+}
+
+// Colourings within 150 ms of the dissolve's start show the old picture
+// unchanged and do not advance the blend.
+TEST(Colourizer, TheFirstDissolveFrameWaits150Ms) {
+  ColourScene s(4, 4);
+  ImageBitmap white;
+  white.Resize(4, 4);
+  for (auto& p : white.pixels) p = 0xFFFFFF;
+  CacheImage(s.display, false, &white);
+  EXPECT_GE(s.display.nextDissolveTime, ElapsedTime(1000.0) + 100);
+  s.display.rangeHigh = 10;
+  s.display.rangeLow = 1;
+  for (int frame = 0; frame < 3; ++frame) {
+    ColourFrame(s.display, s.display.frameImage, ColourRequest{});
+    EXPECT_EQ(s.display.frameImage.Row(0)[0] & 0xFFFFFF, 0xFFFFFFu) << frame;
+  }
+  EXPECT_EQ(s.display.dissolveAlpha, 0);
+  EXPECT_TRUE(s.display.dissolveOn);
+  s.display.nextDissolveTime = ElapsedTime(1000.0);  // the wait is over
+  ColourFrame(s.display, s.display.frameImage, ColourRequest{});
+  EXPECT_EQ(s.display.dissolveAlpha, 12);
+  EXPECT_EQ(static_cast<int>(s.display.frameImage.Row(0)[0] & 255), 255 * (255 - 12) >> 8);
 }
 
 TEST(Colourizer, DissolveFastAndSlowWeights) {

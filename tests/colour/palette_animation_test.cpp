@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "base/shared_random.h"
 #include "base/short_random.h"
 #include "colour/colour_settings.h"
@@ -48,10 +51,14 @@ TEST(PaletteAnimation, SwitchingOffDuringAFadeShowsTheNewPaletteAtOnce) {
   p.DisplayTable();
   p.StartFade(true, 128);
   p.ShiftPalette(9000.0);
-  p.DisplayTable();
+  const std::uint32_t* blend = p.DisplayTable();
+  const std::vector<std::uint32_t> fresh = p.table;  // rebuilt from the shifted palette
+  ASSERT_NE(blend[777], fresh[777]);
   ToggleAnimation(a, p, random, 1.0);
   EXPECT_EQ(p.fadeStep, 0u);
-  EXPECT_EQ(p.DisplayTable(), p.table.data());
+  const std::uint32_t* shown = p.DisplayTable();
+  EXPECT_EQ(shown, p.table.data());
+  EXPECT_TRUE(std::equal(fresh.begin(), fresh.end(), shown));
 }
 
 struct FakeHost final : AnimationHost {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "base/shared_random.h"
@@ -331,7 +332,7 @@ TEST(Palette, EndingAFadeShowsTheNewColoursAtOnce) {
   p.StartFade(true, 128);
   p.ShiftPalette(5000.0);
   p.DisplayTable();
-  p.StartFade(false, 128);  // bakes step 2 and ends
+  p.StartFade(false, 128);  // ends at the new colours, not at step 2
   EXPECT_EQ(p.fadeStep, 0u);
   EXPECT_EQ(p.DisplayTable(), p.table.data());
 }
@@ -351,6 +352,38 @@ TEST(Palette, HlsToRgb) {
     EXPECT_FLOAT_EQ(rgb.r, c.r) << c.h;
     EXPECT_FLOAT_EQ(rgb.g, c.g) << c.h;
     EXPECT_FLOAT_EQ(rgb.b, c.b) << c.h;
+  }
+}
+
+// Hues far outside a turn come from levels no palette draws, but a stored
+// one must still build, and the reduction must agree with turning by 360.
+TEST(Palette, HlsHuesOfAnySizeReduceInConstantTime) {
+  struct Case {
+    float h, same;
+  };
+  const Case cases[] = {
+      {-1e-7f, 0.0f}, {-300.25f, 59.75f}, {-1000.5f, 79.5f}, {719.5f, 359.5f}, {1e8f, 280.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.h);
+    const RgbUnit got = HlsToRgb(c.h, 0.5f, 1.0f);
+    const RgbUnit want = HlsToRgb(c.same, 0.5f, 1.0f);
+    EXPECT_EQ(got.r, want.r);
+    EXPECT_EQ(got.g, want.g);
+    EXPECT_EQ(got.b, want.b);
+  }
+  const float inf = std::numeric_limits<float>::infinity();
+  for (float h : {inf, -inf, std::numeric_limits<float>::max()}) {
+    const RgbUnit rgb = HlsToRgb(h, 0.5f, 1.0f);
+    EXPECT_GE(rgb.r, 0.0f) << h;
+    EXPECT_LE(rgb.r, 1.0f) << h;
+  }
+  for (double contrast : {1e8, 1e300, std::numeric_limits<double>::infinity()}) {
+    Palette p;
+    p.DoHLS = 1;
+    p.ContrastR = contrast;
+    p.BuildTable(0.0, 1.0);
+    EXPECT_FALSE(p.dirty) << contrast;
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <numbers>
 
+#include "engine/fractal_location.h"
+#include "engine/pan_view.h"
 #include "engine/pixel_buffers.h"
 
 namespace {
@@ -62,7 +64,8 @@ TEST(PlaneReprojection, RotateByPiIsAHalfTurn) {
       const std::size_t k = p.Index(i, j);
       if (r >= 3 && r < h - 2 && c >= 3 && c < w - 2) {
         const std::size_t from = before.Index(c, r);
-        EXPECT_EQ(p.iteration[k], PackCell(CellCount(before.iteration[from]), kStateStale));
+        EXPECT_EQ(p.iteration[k], PackCell(CellCount(before.iteration[from]),
+                                           MovedCellState(CellState(before.iteration[from]))));
         EXPECT_EQ(p.smoothing[k], before.smoothing[from]);
         EXPECT_EQ(p.shading[k], before.shading[from]);
       } else {
@@ -71,6 +74,29 @@ TEST(PlaneReprojection, RotateByPiIsAHalfTurn) {
       }
     }
   }
+}
+
+// A pan clears the cells it uncovers to all bits set; turning before they
+// are drawn must keep them uncomputed, or their count of 16777215 becomes
+// the top of every progressive colouring's range.
+TEST(PlaneReprojection, TurningAfterAPanKeepsTheUncoveredCellsUncomputed) {
+  const int w = 40, h = 32;
+  PixelBuffers p = Pattern(w, h);
+  FractalLocation location;
+  GridOrigin origin;
+  PanView(location, 100.0, &p, 7, -5, true, 4, origin);
+  RotatePlanes(p, 0.3);
+  int uncomputed = 0;
+  for (std::size_t k = 0; k < p.iteration.size(); ++k) {
+    const std::uint8_t state = CellState(p.iteration[k]);
+    if (state == kStateNotComputed) {
+      ++uncomputed;
+      continue;
+    }
+    EXPECT_LT(CellCount(p.iteration[k]), 1000u + 100 * h + w) << k;
+    EXPECT_TRUE(state == kStateCoarseEstimate || state == kStateStale) << k;
+  }
+  EXPECT_GT(uncomputed, 7 * h);  // the uncovered strips and the turned-out corners
 }
 
 TEST(PlaneReprojection, ZoomOutShrinksIntoTheMiddle) {

@@ -94,3 +94,26 @@ TEST(LoadAllSettings, TheShellStepsInBetweenTheViewAndThePalette) {
   EXPECT_EQ(s.palette.Background, 0xFFFFFFu);
   EXPECT_EQ(s.palette.table[0], 0xFFFFFFu);
 }
+
+// A run that starts at the next location with no Julia constant stored takes
+// the next location's point, not the point the last run ended at.
+TEST(LoadAllSettings, TheJuliaConstantDefaultsToThePointTheRunStartsAt) {
+  MemorySettingsStore store;
+  WriteRegDouble(store, kLocationKey, u"AValue", 0.5);
+  WriteRegDouble(store, kLocationKey, u"BValue", 0.625);
+  WriteRegDouble(store, kLocationKey, u"Zoom", 0.5);
+  WriteRegDouble(store, kLocationKey, u"NewZoom", 0.001);
+  WriteRegDouble(store, kLocationKey, u"NewAValue", 0.25);
+  WriteRegDouble(store, kLocationKey, u"NewBValue", -0.5);
+  SharedRandom random;
+  SettingsLoadSteps steps;
+  steps.random = &random;
+  for (const RunKind kind : {RunKind::Other, RunKind::Configuration}) {
+    const bool next = kind == RunKind::Other;
+    SCOPED_TRACE(next);
+    Settings s;
+    EXPECT_EQ(LoadAllSettings(store, s, kind, &steps).startedAtNextLocation, next);
+    EXPECT_EQ(s.location.xJulia, next ? 0.25 : 0.5);
+    EXPECT_EQ(s.location.yJulia, next ? -0.5 : 0.625);
+  }
+}

@@ -431,6 +431,11 @@ TEST_F(LocationText, ValuesOutsideWhatCanBeDrawnAreIgnoredAndNamed) {
       {u"LightX=1e308", u"[Texture]"},
       {u"StrawLength=-1e39", u"[Texture]"},
       {u"BackShading=1e30", u"[Color]"},
+      {u"ContrastR=1e8", u"[Color]"},
+      {u"ContrastG=-0.5", u"[Color]"},
+      {u"ContrastB=inf", u"[Color]"},
+      {u"BrightnessR=1e300", u"[Color]"},
+      {u"BrightnessB=-2", u"[Color]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.line.begin(), c.line.end()));

@@ -257,3 +257,28 @@ TEST_F(QueueFixture, SlotsThatCannotBeDrawnAreFreedAndSkipped) {
     EXPECT_EQ(next.Function, 2);
   }
 }
+
+TEST_F(QueueFixture, AQuickFindOnAFullQueueLeavesEveryStoredLocationInPlace) {
+  for (int n = 1; n <= kQueueSlots; ++n) StoreSlot(store, n, n % 2, -0.75, 0.001 * n);
+  LocationQueue queue(store, random, clock, log);
+  queue.SetConditions(QuickConditions(0));
+  ASSERT_TRUE(queue.TakeLocation(3, 500, 500, 500).has_value());
+  ASSERT_TRUE(log.Saw("Pattern quick-find = "));
+  EXPECT_EQ(queue.NextFree(), 0);  // still full: nothing to refill
+  ASSERT_TRUE(queue.TakeLocation(-1, 500, 500, 500).has_value());
+  const int freed = queue.FirstFreeSlot();
+  ASSERT_NE(freed, 0);
+  EXPECT_EQ(queue.NextFree(), freed);
+  queue.FillStep();
+  ASSERT_TRUE(queue.HasFinder());
+  while (queue.HasFinder()) {
+    queue.FillStep();
+    std::this_thread::yield();
+  }
+  // The refill took the freed slot; every other slot holds what it held.
+  for (int n = 1; n <= kQueueSlots; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(ReadRegDword(store, Slot(n), u"Valid", 0), 1u);
+    if (n != freed) EXPECT_EQ(ReadRegDouble(store, Slot(n), u"B", 0.0), 0.001 * n);
+  }
+}

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "base/log_slider.h"
 #include "base/shared_random.h"
+#include "persist/settings_catalogue.h"
 
 namespace {
 
@@ -77,6 +79,32 @@ TEST(DialogValues, LogSliderPositions) {
   EXPECT_EQ(SliderPositionOf(10.0, kCyclingLow, kCyclingHigh), 100);
 }
 
+// What OK stores for a typed position must load back unchanged: the
+// catalogue treats a value outside the slider's range as missing.
+TEST(DialogValues, TypedSliderPositionsStoreWhatTheNextLoadAccepts) {
+  struct Slider {
+    const char16_t* name;
+    double low, high;
+  };
+  for (const Slider slider : {Slider{u"Random", kVarianceLow, kVarianceHigh},
+                              Slider{u"RotateSpeed", kCyclingLow, kCyclingHigh}}) {
+    SCOPED_TRACE(Narrow(slider.name));
+    const CatalogueEntry* entry = FindCatalogueEntry(kColorKey, slider.name);
+    ASSERT_NE(entry, nullptr);
+    struct Case {
+      double typed, stored;
+    };
+    for (const Case c : {Case{150, slider.high}, Case{100, slider.high}, Case{-20, slider.low},
+                         Case{0, slider.low}, Case{std::nan(""), slider.low},
+                         Case{50, LogSlider(50, slider.low, slider.high, false)}}) {
+      SCOPED_TRACE(c.typed);
+      const double stored = SliderValueFor(c.typed, slider.low, slider.high);
+      EXPECT_DOUBLE_EQ(stored, c.stored);
+      EXPECT_EQ(UsableValue(*entry, stored), stored);
+    }
+  }
+}
+
 TEST(DialogValues, TexturizeAtOk) {
   struct Case {
     const char* name;
@@ -129,30 +157,6 @@ TEST(DialogValues, ThemeIsPaleAtTheStartAndPanelsLeanToTheBackground) {
       EXPECT_GE(tint, 199u);
       EXPECT_LE(tint, 254u);
     }
-  }
-}
-
-TEST(DialogValues, WebPageAddresses) {
-  struct Case {
-    const char* name;
-    std::u16string site;
-    int page;
-    std::u16string version;
-    std::optional<std::u16string> expect;
-  };
-  const Case cases[] = {
-      {"home", u"https://example.org", 0, u"2.1", u"https://example.org?p=KM&v=2.1"},
-      {"updates", u"https://example.org", 1, u"2.1",
-       u"https://example.org/Updates/ud.asp?p=KM&v=2.1"},
-      {"help with a spaced version", u"http://example.org", 3, u"2.1 beta",
-       u"http://example.org/Help/help.asp?p=KM&v=2.1%20beta"},
-      {"a program instead of a site", u"C:\\Windows\\System32\\calc.exe", 0, u"2.1", std::nullopt},
-      {"a quote that would split the parameters", u"https://example.org\" -x", 0, u"2.1",
-       std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(WebPageAddress(c.site, c.page, c.version), c.expect);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "persist/win32/gdiplus_image.h"
 #include "app/win32/saver_shell.h"
 #include "app/win32/view_window.h"
+#include "app/win32/web_page.h"
 #include "base/diagnostics_sink.h"
 #include "colour/colourizer.h"
 #include "resources/resource_ids.h"
@@ -148,7 +149,9 @@ void GoFullScreen(HWND window) {
   LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
   style &= ~static_cast<LONG_PTR>(WS_CAPTION | WS_VSCROLL | WS_THICKFRAME);
   SetWindowLongPtrW(window, GWL_STYLE, style);
+  HMENU menu = GetMenu(window);
   SetMenu(window, nullptr);
+  if (menu != nullptr) DestroyMenu(menu);  // the next windowed mode loads its own
   MONITORINFO info{};
   info.cbSize = sizeof info;
   if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info)) return;
@@ -165,7 +168,7 @@ void GoWindowed(HWND window, HINSTANCE instance) {
     SetWindowPos(window, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
   }
-  SetMenu(window, LoadMenuA(instance, KIV_MENU_NAME));
+  if (GetMenu(window) == nullptr) SetMenu(window, LoadMenuA(instance, KIV_MENU_NAME));
 }
 
 RenderSize SaverShell::RenderSizeFromWindow() {
@@ -442,6 +445,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
           return 0;
         case IDM_EXIT:
           PostMessageW(window, WM_CLOSE, 0, 0);
+          return 0;
+        case IDM_WEB_PAGE:
+          OpenMakerWebPage(shell.store, shell.settings.app.WebSite,
+                           std::u16string(shell.versionText.begin(), shell.versionText.end()), 0);
           return 0;
         default:
           // The interactive view's commands plug in here.
