@@ -1,0 +1,67 @@
+#pragma once
+// The transform previews' source indices written once over a lane set: L::W
+// lanes of doubles (L::D) and of 64-bit integers (L::Q). Included by one unit
+// per instruction set, inside its target pragma. Every lane takes the
+// operations of the per-pixel form in its order (no contraction), so the
+// indices are the same in every mode.
+#include <cstdint>
+
+#include "colour/preview_rows.h"
+
+namespace preview_lanes {
+
+// Columns x0.. of row y in whole vectors; returns how many were done.
+template <class L>
+int SourcesWholeVectors(const PreviewMap& m, int y, int x0, int n, std::int32_t* index) {
+  using D = typename L::D;
+  using Q = typename L::Q;
+  constexpr int W = L::W;
+  D lane;
+  for (int i = 0; i < W; ++i) lane[i] = static_cast<double>(i);
+  const double w = static_cast<double>(m.width);
+  const double h = static_cast<double>(m.height);
+  const D zero = lane * 0.0;
+  int done = 0;
+  if (m.rotate) {
+    const double dy = static_cast<double>(y - m.cy);
+    const double dyCos = dy * m.ca;
+    const double dySin = dy * m.sa;
+    const double cy = static_cast<double>(m.cy);
+    const double cx = static_cast<double>(m.cx);
+    for (; done + W <= n; done += W) {
+      const D dx = lane + static_cast<double>(x0 + done - m.cx);
+      const D row = dx * m.sa + 0.5 + dyCos + cy;
+      const D col = dx * m.ca + 0.5 - dySin + cx;
+      const Q inside = (row > -1.0) & (row < h) & (col > -1.0) & (col < w);
+      const Q r = __builtin_convertvector(inside ? row : zero, Q);
+      const Q c = __builtin_convertvector(inside ? col : zero, Q);
+      const Q at = inside ? r * static_cast<std::int64_t>(m.width) + c : Q{} - 1;
+      for (int i = 0; i < W; ++i) index[done + i] = static_cast<std::int32_t>(at[i]);
+    }
+    return done;
+  }
+  const double yd = static_cast<double>(y);
+  const double yTurn = yd - m.turnY;
+  const double yTurnSin = yTurn * m.sa;
+  const double yTurnCos = yTurn * m.ca;
+  for (; done + W <= n; done += W) {
+    const D x = lane + static_cast<double>(x0 + done);
+    D px = x;
+    D py = zero + yd;
+    if (m.turned) {
+      const D xTurn = x - m.turnX;
+      px = xTurn * m.ca - yTurnSin + m.turnX;
+      py = xTurn * m.sa + yTurnCos + m.turnY;
+    }
+    const D col = (px - m.zoomX) * m.scale + m.zoomX + 0.5;
+    const D row = (py - m.fromTop) * m.scale + m.fromTop + 0.5;
+    const Q inside = (row > -1.0) & (row < h) & (col > -1.0) & (col < w);
+    const Q r = __builtin_convertvector(inside ? row : zero, Q);
+    const Q c = __builtin_convertvector(inside ? col : zero, Q);
+    const Q at = inside ? r * static_cast<std::int64_t>(m.width) + c : Q{} - 1;
+    for (int i = 0; i < W; ++i) index[done + i] = static_cast<std::int32_t>(at[i]);
+  }
+  return done;
+}
+
+}  // namespace preview_lanes
