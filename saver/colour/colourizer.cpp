@@ -187,8 +187,7 @@ constexpr int kPreviewRun = 512;
 void PreviewRow(const FramePlan& p, int y, std::uint32_t* dst) {
   std::int32_t index[kPreviewRun];
   const std::uint32_t* source = p.source ? p.source->pixels.data() : nullptr;
-  const std::uint32_t bg =
-      source ? 0u : BackgroundShade(p.table[0], y, p.height, p.backShading);
+  const std::uint32_t bg = source ? 0u : BackgroundShade(p.table[0], y, p.height, p.backShading);
   for (int x0 = 0; x0 < p.width; x0 += kPreviewRun) {
     const int n = std::min(kPreviewRun, p.width - x0);
     PreviewSources(p.map, y, x0, n, index);
@@ -202,8 +201,7 @@ void PreviewRow(const FramePlan& p, int y, std::uint32_t* dst) {
     }
     for (int k = 0; k < n; ++k) {
       const std::int32_t at = index[k];
-      const std::uint32_t pixel =
-          at >= 0 ? PreviewPixel(p, at / p.width, at % p.width, bg) : 0u;
+      const std::uint32_t pixel = at >= 0 ? PreviewPixel(p, at / p.width, at % p.width, bg) : 0u;
       StorePixel(out[k], pixel);
     }
   }

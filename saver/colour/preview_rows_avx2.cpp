@@ -16,7 +16,7 @@ namespace {
 struct Avx2Preview {
   static constexpr int W = 4;
   typedef double D __attribute__((vector_size(8 * W)));
-  typedef std::int64_t Q __attribute__((vector_size(8 * W)));
+  typedef std::int32_t I __attribute__((vector_size(4 * W)));
 };
 }  // namespace
 

@@ -1,20 +1,35 @@
 #pragma once
 // The transform previews' source indices written once over a lane set: L::W
-// lanes of doubles (L::D) and of 64-bit integers (L::Q). Included by one unit
-// per instruction set, inside its target pragma. Every lane takes the
+// lanes of doubles (L::D) and of 32-bit integers (L::I). Included by one unit
+// per instruction set, inside its target pragma. A lane off the picture
+// gets row -1 and column width - 1 before the conversion to integers, so its
+// index comes out as -1. Every lane takes the
 // operations of the per-pixel form in its order (no contraction), so the
 // indices are the same in every mode.
 #include <cstdint>
+#include <cstring>
 
 #include "colour/preview_rows.h"
 
 namespace preview_lanes {
 
+// The cell indices of one vector of source positions.
+template <class L>
+inline void Store(int width, typename L::D row, typename L::D col, double h, double w,
+                  typename L::D zero, std::int32_t* out) {
+  using D = typename L::D;
+  using I = typename L::I;
+  const auto inside = (row > -1.0) & (row < h) & (col > -1.0) & (col < w);
+  const D r = inside ? row : zero - 1.0;
+  const D c = inside ? col : zero + (w - 1.0);
+  const I at = __builtin_convertvector(r, I) * width + __builtin_convertvector(c, I);
+  std::memcpy(out, &at, sizeof at);
+}
+
 // Columns x0.. of row y in whole vectors; returns how many were done.
 template <class L>
 int SourcesWholeVectors(const PreviewMap& m, int y, int x0, int n, std::int32_t* index) {
   using D = typename L::D;
-  using Q = typename L::Q;
   constexpr int W = L::W;
   D lane;
   for (int i = 0; i < W; ++i) lane[i] = static_cast<double>(i);
@@ -32,11 +47,7 @@ int SourcesWholeVectors(const PreviewMap& m, int y, int x0, int n, std::int32_t*
       const D dx = lane + static_cast<double>(x0 + done - m.cx);
       const D row = dx * m.sa + 0.5 + dyCos + cy;
       const D col = dx * m.ca + 0.5 - dySin + cx;
-      const Q inside = (row > -1.0) & (row < h) & (col > -1.0) & (col < w);
-      const Q r = __builtin_convertvector(inside ? row : zero, Q);
-      const Q c = __builtin_convertvector(inside ? col : zero, Q);
-      const Q at = inside ? r * static_cast<std::int64_t>(m.width) + c : Q{} - 1;
-      for (int i = 0; i < W; ++i) index[done + i] = static_cast<std::int32_t>(at[i]);
+      Store<L>(m.width, row, col, h, w, zero, index + done);
     }
     return done;
   }
@@ -55,11 +66,7 @@ int SourcesWholeVectors(const PreviewMap& m, int y, int x0, int n, std::int32_t*
     }
     const D col = (px - m.zoomX) * m.scale + m.zoomX + 0.5;
     const D row = (py - m.fromTop) * m.scale + m.fromTop + 0.5;
-    const Q inside = (row > -1.0) & (row < h) & (col > -1.0) & (col < w);
-    const Q r = __builtin_convertvector(inside ? row : zero, Q);
-    const Q c = __builtin_convertvector(inside ? col : zero, Q);
-    const Q at = inside ? r * static_cast<std::int64_t>(m.width) + c : Q{} - 1;
-    for (int i = 0; i < W; ++i) index[done + i] = static_cast<std::int32_t>(at[i]);
+    Store<L>(m.width, row, col, h, w, zero, index + done);
   }
   return done;
 }

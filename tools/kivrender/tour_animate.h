@@ -97,5 +97,4 @@ class ZoomPlayer final : public RenderHost, public IdleHost {
 };
 
 // Prints one line of the per-zoom table, after the header when asked.
-void PrintZoomLine(std::ostream& out, bool header, int step, const char* kind,
-                   const ZoomPlayed& z);
+void PrintZoomLine(std::ostream& out, bool header, int step, const char* kind, const ZoomPlayed& z);

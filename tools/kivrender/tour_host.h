@@ -121,6 +121,6 @@ class TourHost final : public SlideshowHost {
   std::optional<ZoomSearch> search_;
   TourStep lastStep_ = TourStep::kNewLocation;
   ZoomPlayer* player_ = nullptr;
-  bool live_ = false;  // a zoom plays on the machine's clock
+  bool live_ = false;          // a zoom plays on the machine's clock
   std::int64_t liveFrom_ = 0;  // the player's clock when it began
 };

@@ -13,7 +13,7 @@ inline constexpr int kMaxTourPictures = 9999;
 
 struct TourSplit {
   std::optional<int> pictures;
-  bool animate = false;  // --animate: play the zooms on the machine's clock
+  bool animate = false;                // --animate: play the zooms on the machine's clock
   std::vector<std::string_view> rest;  // every other argument, in order
   ExitCode error = ExitCode::kOk;
   std::string message;
