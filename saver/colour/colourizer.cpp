@@ -188,17 +188,14 @@ void PreviewRow(const FramePlan& p, int y, std::uint32_t* dst) {
   std::int32_t index[kPreviewRun];
   const std::uint32_t* source = p.source ? p.source->pixels.data() : nullptr;
   const std::uint32_t bg = source ? 0u : BackgroundShade(p.table[0], y, p.height, p.backShading);
+  if (source) {
+    PreviewPixels(p.map, y, 0, p.width, source, dst);
+    return;
+  }
   for (int x0 = 0; x0 < p.width; x0 += kPreviewRun) {
     const int n = std::min(kPreviewRun, p.width - x0);
     PreviewSources(p.map, y, x0, n, index);
     std::uint32_t* out = dst + x0;
-    if (source) {
-      for (int k = 0; k < n; ++k) {
-        const std::int32_t at = index[k];
-        out[k] = at >= 0 ? source[at] : 0u;
-      }
-      continue;
-    }
     for (int k = 0; k < n; ++k) {
       const std::int32_t at = index[k];
       const std::uint32_t pixel = at >= 0 ? PreviewPixel(p, at / p.width, at % p.width, bg) : 0u;
@@ -602,13 +599,19 @@ void ColourFrame(DisplayState& display, ImageBitmap& image, const ColourRequest&
   if (display.rangeHigh == 0) req.recompute = true;
   {
     std::lock_guard<std::mutex> hold(image.lock);
-    if (display.colourPool != nullptr && !req.recompute && display.stripCount > 1) {
+    JobRunner* pool = display.colourPool;
+    int strips = display.stripCount;
+    if (req.animationFrame && display.animationPool != nullptr) {
+      pool = display.animationPool;
+      strips = pool->ThreadCount();
+    }
+    if (pool != nullptr && !req.recompute && strips > 1) {
       int first = -1;
       int end = -1;
       FramePlan plan;
       if (PrepareFrame(display, image, req, first, end, nullptr, nullptr, nullptr, true, plan)) {
-        StripBatch batch{&plan, &image, std::min(display.stripCount, std::max(1, plan.height))};
-        display.colourPool->RunJobs(&ColourStrip, &batch, batch.strips);
+        StripBatch batch{&plan, &image, std::min(strips, std::max(1, plan.height))};
+        pool->RunJobs(&ColourStrip, &batch, batch.strips);
       }
     } else {
       ColourRows(display, image, req, -1, -1, true);

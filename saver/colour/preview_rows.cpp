@@ -50,3 +50,17 @@ void PreviewSources(const PreviewMap& map, int y, int x0, int n, std::int32_t* i
   }
   for (int k = done; k < n; ++k) index[k] = PreviewSourcePlain(map, y, x0 + k);
 }
+
+void PreviewPixels(const PreviewMap& map, int y, int x0, int n, const std::uint32_t* source,
+                   std::uint32_t* out) {
+  // A run's indices on the stack, then one load per pixel: the gather
+  // instructions took several times as long on the machines measured.
+  constexpr int kRun = 512;
+  std::int32_t index[kRun];
+  for (int k0 = 0; k0 < n; k0 += kRun) {
+    const int m = n - k0 < kRun ? n - k0 : kRun;
+    PreviewSources(map, y, x0 + k0, m, index);
+    std::uint32_t* to = out + k0;
+    for (int k = 0; k < m; ++k) to[k] = index[k] >= 0 ? source[index[k]] : 0u;
+  }
+}

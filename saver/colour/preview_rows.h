@@ -28,5 +28,10 @@ struct PreviewMap {
 // per-pixel form.
 void PreviewSources(const PreviewMap& map, int y, int x0, int n, std::int32_t* index);
 
+// The same columns' pixels copied whole from a source picture of the map's
+// size (0, black, where the source lies outside), into out[0..n-1].
+void PreviewPixels(const PreviewMap& map, int y, int x0, int n, const std::uint32_t* source,
+                   std::uint32_t* out);
+
 // The per-pixel form itself, one pixel at a time (the reference for tests).
 std::int32_t PreviewSourcePlain(const PreviewMap& map, int y, int x);

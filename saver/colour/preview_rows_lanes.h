@@ -15,20 +15,20 @@ namespace preview_lanes {
 
 // The cell indices of one vector of source positions.
 template <class L>
-inline void Store(int width, typename L::D row, typename L::D col, double h, double w,
-                  typename L::D zero, std::int32_t* out) {
+inline typename L::I CellsOf(int width, typename L::D row, typename L::D col, double h, double w,
+                             typename L::D zero) {
   using D = typename L::D;
   using I = typename L::I;
   const auto inside = (row > -1.0) & (row < h) & (col > -1.0) & (col < w);
   const D r = inside ? row : zero - 1.0;
   const D c = inside ? col : zero + (w - 1.0);
-  const I at = __builtin_convertvector(r, I) * width + __builtin_convertvector(c, I);
-  std::memcpy(out, &at, sizeof at);
+  return __builtin_convertvector(r, I) * width + __builtin_convertvector(c, I);
 }
 
-// Columns x0.. of row y in whole vectors; returns how many were done.
-template <class L>
-int SourcesWholeVectors(const PreviewMap& m, int y, int x0, int n, std::int32_t* index) {
+// Columns x0.. of row y in whole vectors, each vector's cells handed to
+// emit(cells, offset from x0); returns how many columns were done.
+template <class L, class Emit>
+int WholeVectors(const PreviewMap& m, int y, int x0, int n, Emit emit) {
   using D = typename L::D;
   constexpr int W = L::W;
   D lane;
@@ -47,7 +47,7 @@ int SourcesWholeVectors(const PreviewMap& m, int y, int x0, int n, std::int32_t*
       const D dx = lane + static_cast<double>(x0 + done - m.cx);
       const D row = dx * m.sa + 0.5 + dyCos + cy;
       const D col = dx * m.ca + 0.5 - dySin + cx;
-      Store<L>(m.width, row, col, h, w, zero, index + done);
+      emit(CellsOf<L>(m.width, row, col, h, w, zero), done);
     }
     return done;
   }
@@ -66,9 +66,16 @@ int SourcesWholeVectors(const PreviewMap& m, int y, int x0, int n, std::int32_t*
     }
     const D col = (px - m.zoomX) * m.scale + m.zoomX + 0.5;
     const D row = (py - m.fromTop) * m.scale + m.fromTop + 0.5;
-    Store<L>(m.width, row, col, h, w, zero, index + done);
+    emit(CellsOf<L>(m.width, row, col, h, w, zero), done);
   }
   return done;
+}
+
+template <class L>
+int SourcesWholeVectors(const PreviewMap& m, int y, int x0, int n, std::int32_t* index) {
+  return WholeVectors<L>(m, y, x0, n, [index](typename L::I cells, int at) {
+    std::memcpy(index + at, &cells, sizeof cells);
+  });
 }
 
 }  // namespace preview_lanes

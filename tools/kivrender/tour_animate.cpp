@@ -50,6 +50,7 @@ ZoomPlayer::ZoomPlayer(Scene& scene, int width, int height, double referenceHeig
   display_.stripCount = processors;
   display_.renderPool = renderRunner_.get();
   display_.renderJobs = workers;
+  display_.animationPool = renderRunner_.get();
   display_.frameImage.Resize(width, height);
   display_.cachedImage.Resize(width, height);
   display_.refinedImage.Resize(width, height);
@@ -129,6 +130,7 @@ void ZoomPlayer::DrawAnimationFrame(const AnimationPose& pose) {
   request.scale = pose.scale;
   request.zoomX = pose.centreX;
   request.zoomY = pose.centreY;
+  request.animationFrame = true;
   const auto start = std::chrono::steady_clock::now();
   Sync();
   ColourFrame(display_, display_.frameImage, request, true);
