@@ -69,11 +69,11 @@ HelpLayout HelpLayoutFor(int width, int height, int rows) {
   const int fit = height * 9 / 10 / (rows + 2);
   l.rowHeight = std::clamp(fit, 1, 40);
   l.points = static_cast<float>(l.rowHeight) * 0.55f;
-  l.width = std::min(width * 9 / 10, l.rowHeight * 26);
+  l.width = std::min(width * 9 / 10, l.rowHeight * 34);
   l.height = std::min(height, l.rowHeight * (rows + 2));
   l.left = (width - l.width) / 2;
   l.top = (height - l.height) / 2;
-  l.effectColumn = l.left + l.width * 2 / 5;
+  l.effectColumn = l.left + l.width * 3 / 8;
   return l;
 }
 
