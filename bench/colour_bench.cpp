@@ -17,6 +17,7 @@
 #include "colour/job_runner.h"
 #include "colour/palette.h"
 #include "colour/worker_pool_runner.h"
+#include "engine/kernel_mode.h"
 #include "engine/pixel_buffers.h"
 #include "engine/render_settings.h"
 #include "engine/texture_settings.h"
@@ -126,6 +127,36 @@ BENCHMARK(BM_ColourNormal)
     ->Iterations(1)
     ->Repetitions(30)
     ->ComputeStatistics("min", MinOf);
+
+// An animation frame of the slideshow's zoom: the frozen picture scaled and
+// turned, on the calling thread. Argument: the kernel mode (0 scalar, 1
+// AVX2, 2 AVX-512).
+void BM_ColourZoomPreview(benchmark::State& state) {
+  const KernelMode modes[] = {KernelMode::Scalar, KernelMode::Avx2, KernelMode::Avx512};
+  const KernelMode mode = modes[state.range(0)];
+  if (!KernelModeAvailable(mode)) {
+    state.SkipWithError("kernel mode not available here");
+    return;
+  }
+  SetKernelMode(mode);
+  Frame& f = TheFrame();
+  UsePool(f, nullptr, 1);
+  f.display.fineColouring = 0;
+  CacheImage(f.display, true, nullptr);
+  int i = 0;
+  for (auto _ : state) {
+    ColourRequest request;
+    request.scale = 1.0 - 0.75 * (i % 160) / 160.0;
+    request.angle = 0.2 * (i % 160) / 160.0;
+    request.zoomX = kW * 0.4;
+    request.zoomY = kH * 0.6;
+    ColourFrame(f.display, f.display.frameImage, request, true);
+    ++i;
+  }
+  f.display.cacheIsSource = false;
+  SetKernelMode(KernelMode::Auto);
+}
+BENCHMARK(BM_ColourZoomPreview)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ColourFine(benchmark::State& state) {
   Frame& f = TheFrame();

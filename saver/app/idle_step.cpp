@@ -39,7 +39,11 @@ bool IdleStep(IdleHost& host, IdleTimes& times) {
     if (host.RefinementStep()) busy = true;
     host.GovernorPause();
   }
-  if (!host.ZoomAnimationRunning()) host.QueueTick();
+  if (host.ZoomAnimationRunning()) {
+    host.HoldQueue();
+  } else {
+    host.QueueTick();
+  }
   return busy;
 }
 

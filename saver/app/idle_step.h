@@ -32,6 +32,9 @@ class IdleHost {
   virtual bool RefinementStep() = 0;
   // One step of the location queue's background refill.
   virtual void QueueTick() = 0;
+  // A zoom animation plays: the queue's background search yields the
+  // processors until the next QueueTick.
+  virtual void HoldQueue() {}
   // Colour the frame again and paint it into the window.
   virtual void RecolourAndPaint() = 0;
   // Milliseconds on the program's one time line.

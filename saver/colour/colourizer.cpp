@@ -12,6 +12,7 @@
 #include "colour/display_state.h"
 #include "colour/job_runner.h"
 #include "colour/packed_colour.h"
+#include "colour/preview_rows.h"
 #include "colour/palette.h"
 #include "colour/row_pixels.h"
 #include "engine/pixel_buffers.h"
@@ -56,17 +57,11 @@ struct FramePlan {
   double scale;
   double zoomX, zoomY, turnX, turnY;
   const ImageBitmap* source;  // previews copy from it when set
+  PreviewMap map;             // where a preview's pixels come from
   bool dissolve;
   int alpha;
   const ImageBitmap* old;
 };
-
-// Clamped truncation for positions that may be far off the picture.
-inline int TruncIndex(double v) {
-  if (!(v > -1e9)) return -1000000000;
-  if (v > 1e9) return 1000000000;
-  return static_cast<int>(v);
-}
 
 inline void StorePixel(std::uint32_t& dst, std::uint32_t bgr) { dst = (dst & 0xFF000000u) | bgr; }
 
@@ -184,46 +179,27 @@ inline std::uint32_t PreviewPixel(const FramePlan& p, int srcRow, int srcCol, st
   return SwapRedBlue(CoverColour(bg, colour, cov));
 }
 
-void RotateRow(const FramePlan& p, int y, std::uint32_t* dst) {
-  const double sa = maths::Sin(p.angle);
-  const double ca = maths::Cos(p.angle);
-  const int cx = static_cast<int>(p.width * 0.5 + 0.5);
-  const int cy = static_cast<int>(p.height * 0.5 + 0.5);
-  const std::uint32_t bg = BackgroundShade(p.table[0], y, p.height, p.backShading);
-  const double dy = y - cy;
-  for (int x = 0; x < p.width; ++x) {
-    const double dx = x - cx;
-    const int row = TruncIndex(dx * sa + 0.5 + dy * ca + cy);
-    const int col = TruncIndex(dx * ca + 0.5 - dy * sa + cx);
-    const std::uint32_t px = PreviewPixel(p, row, col, bg);
-    if (p.source) {
-      dst[x] = px;
-    } else {
-      StorePixel(dst[x], px);
-    }
-  }
-}
+// A preview row a run at a time: the sources' indices at the kernel mode's
+// width, then the pixels copied whole from the source picture, or coloured
+// from the planes without smoothing, light or tone.
+constexpr int kPreviewRun = 512;
 
-void ZoomRow(const FramePlan& p, int y, std::uint32_t* dst) {
-  const double sa = maths::Sin(p.angle);
-  const double ca = maths::Cos(p.angle);
-  const double k = p.scale;
-  const double fromTop = p.height - p.zoomY;
-  const std::uint32_t bg = BackgroundShade(p.table[0], y, p.height, p.backShading);
-  for (int x = 0; x < p.width; ++x) {
-    double px = x;
-    double py = y;
-    if (p.angle != 0.0) {
-      px = (x - p.turnX) * ca - (y - p.turnY) * sa + p.turnX;
-      py = (x - p.turnX) * sa + (y - p.turnY) * ca + p.turnY;
-    }
-    const int col = TruncIndex((px - p.zoomX) * k + p.zoomX + 0.5);
-    const int row = TruncIndex((py - fromTop) * k + fromTop + 0.5);
-    const std::uint32_t pixel = PreviewPixel(p, row, col, bg);
-    if (p.source) {
-      dst[x] = pixel;
-    } else {
-      StorePixel(dst[x], pixel);
+void PreviewRow(const FramePlan& p, int y, std::uint32_t* dst) {
+  std::int32_t index[kPreviewRun];
+  const std::uint32_t* source = p.source ? p.source->pixels.data() : nullptr;
+  const std::uint32_t bg = source ? 0u : BackgroundShade(p.table[0], y, p.height, p.backShading);
+  if (source) {
+    PreviewPixels(p.map, y, 0, p.width, source, dst);
+    return;
+  }
+  for (int x0 = 0; x0 < p.width; x0 += kPreviewRun) {
+    const int n = std::min(kPreviewRun, p.width - x0);
+    PreviewSources(p.map, y, x0, n, index);
+    std::uint32_t* out = dst + x0;
+    for (int k = 0; k < n; ++k) {
+      const std::int32_t at = index[k];
+      const std::uint32_t pixel = at >= 0 ? PreviewPixel(p, at / p.width, at % p.width, bg) : 0u;
+      StorePixel(out[k], pixel);
     }
   }
 }
@@ -242,10 +218,8 @@ void ColourPlanRows(const FramePlan& p, ImageBitmap& image, int firstRow, int en
         }
         break;
       case Path::kRotate:
-        RotateRow(p, y, dst);
-        break;
       case Path::kZoom:
-        ZoomRow(p, y, dst);
+        PreviewRow(p, y, dst);
         break;
     }
   }
@@ -295,6 +269,24 @@ void RangeOf(const CountSpan& span, int limit, int& low, int& highest) {
 
 void MeasureRange(const DisplayState& d, int firstRow, int endRow, int& low, int& highest) {
   RangeOf(ScanCounts(*d.planes, firstRow, endRow), d.limit, low, highest);
+}
+
+PreviewMap PreviewMapOf(const FramePlan& p) {
+  PreviewMap m;
+  m.width = p.width;
+  m.height = p.height;
+  m.rotate = p.path == Path::kRotate;
+  m.turned = p.angle != 0.0;
+  m.sa = maths::Sin(p.angle);
+  m.ca = maths::Cos(p.angle);
+  m.cx = static_cast<int>(p.width * 0.5 + 0.5);
+  m.cy = static_cast<int>(p.height * 0.5 + 0.5);
+  m.scale = p.scale;
+  m.zoomX = p.zoomX;
+  m.fromTop = p.height - p.zoomY;
+  m.turnX = p.turnX;
+  m.turnY = p.turnY;
+  return m;
 }
 
 // Steps 1 to 8 of a colouring: decides what to draw. Returns false when
@@ -412,6 +404,7 @@ bool PrepareFrame(DisplayState& d, ImageBitmap& image, const ColourRequest& requ
               : request.angle != 0.0 ? Path::kRotate
                                      : Path::kNormal;
   plan.source = nullptr;
+  plan.map = PreviewMapOf(plan);
   if (plan.path != Path::kNormal) {
     plan.dissolve = false;
     if (RefinedOnShow(d) && !d.dissolveOn) {
@@ -614,13 +607,19 @@ void ColourFrame(DisplayState& display, ImageBitmap& image, const ColourRequest&
   if (display.rangeHigh == 0) req.recompute = true;
   {
     std::lock_guard<std::mutex> hold(image.lock);
-    if (display.colourPool != nullptr && !req.recompute && display.stripCount > 1) {
+    JobRunner* pool = display.colourPool;
+    int strips = display.stripCount;
+    if (req.animationFrame && display.animationPool != nullptr) {
+      pool = display.animationPool;
+      strips = pool->ThreadCount();
+    }
+    if (pool != nullptr && !req.recompute && strips > 1) {
       int first = -1;
       int end = -1;
       FramePlan plan;
       if (PrepareFrame(display, image, req, first, end, nullptr, nullptr, nullptr, true, plan)) {
-        StripBatch batch{&plan, &image, std::min(display.stripCount, std::max(1, plan.height))};
-        display.colourPool->RunJobs(&ColourStrip, &batch, batch.strips);
+        StripBatch batch{&plan, &image, std::min(strips, std::max(1, plan.height))};
+        pool->RunJobs(&ColourStrip, &batch, batch.strips);
       }
     } else {
       ColourRows(display, image, req, -1, -1, true);

@@ -18,11 +18,15 @@ struct ColourRequest {
   double zoomY = -1.0;  // from the top of the picture
   double turnX = -1.0;
   double turnY = -1.0;  // from the bottom, like memory rows
+  // A frame of the slideshow's animated zoom: its strips run on the
+  // display's animationPool when there is one.
+  bool animationFrame = false;
 };
 
 // Colours the whole picture under its lock, in parallel strips when a
-// colouring pool exists and the range need not be measured; then, unless
-// noOverlay, steps the screen text's fade.
+// colouring pool exists and the range need not be measured (an animation
+// frame's strips on the animation pool, one per worker, when the display has
+// one); then, unless noOverlay, steps the screen text's fade.
 void ColourFrame(DisplayState& display, ImageBitmap& image, const ColourRequest& request,
                  bool noOverlay = false);
 

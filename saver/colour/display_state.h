@@ -53,6 +53,10 @@ struct DisplayState {
   int stripCount = 1;               // processors counted at start-up
   JobRunner* renderPool = nullptr;  // runs the refinement jobs
   int renderJobs = 1;               // worker count set up for rendering
+  // Runs the strips of the slideshow's animation frames: the render workers,
+  // idle between the renderer's slices, one per processor. Only the thread
+  // that drives the renderer may colour such frames.
+  JobRunner* animationPool = nullptr;
   TextPainter* textPainter = nullptr;
   ColourHost* host = nullptr;
 

@@ -21,6 +21,10 @@ class TextPainter {
  public:
   virtual ~TextPainter() = default;
   virtual void DrawScreenText(ImageBitmap& image, int strength, std::u16string_view text) = 0;
+  // One line of white text with its shadow, its top-left corner at (x, y) in
+  // top-row coordinates, at full strength. Painters without it draw nothing.
+  virtual void DrawTextAt(ImageBitmap&, int /*x*/, int /*y*/, float /*points*/,
+                          std::u16string_view) {}
 };
 
 // Draws nothing: for tools and tests, and until a platform painter exists.

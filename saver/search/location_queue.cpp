@@ -81,6 +81,13 @@ int LocationQueue::FindStoredSlot(int function) {
 }
 
 void LocationQueue::QueueTick() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (held_) {
+      held_ = false;
+      if (finder_ && !quickFind_) PaceFinder();
+    }
+  }
   if (tickCount_ > 20) {
     tickCount_ = 0;
     FillStep();
@@ -136,11 +143,25 @@ void LocationQueue::FillStep() {
     DropFinder();
     return;
   }
-  {
-    double load = conditions_.systemLoad;
-    if (conditions_.gestureActive) load *= 0.5;
-    finder_->SetSearchSpeed((1.0 - load / 100.0) * 0.65 + 0.1);
-  }
+  if (!held_) PaceFinder();
+}
+
+void LocationQueue::PaceFinder() {
+  double load = conditions_.systemLoad;
+  if (conditions_.gestureActive) load *= 0.5;
+  finder_->SetSearchSpeed((1.0 - load / 100.0) * 0.65 + 0.1);
+}
+
+void LocationQueue::HoldBackground() {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (held_) return;
+  held_ = true;
+  if (finder_ && !quickFind_) finder_->SetSearchSpeed(0.0);
+}
+
+bool LocationQueue::BackgroundHeld() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return held_;
 }
 
 bool LocationQueue::EnsureSearch(int function) {

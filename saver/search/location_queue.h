@@ -55,8 +55,15 @@ class LocationQueue final : public NextLocationSource {
   // A valid slot of function F (any function for -1), from a random start
   // slot onwards; 0 when none.
   int FindStoredSlot(int function);
-  // Every 22nd call runs FillStep.
+  // Every 22nd call runs FillStep. A held background search gets its pace
+  // back at once.
   void QueueTick();
+  // While the slideshow's zoom plays: the background search (not a
+  // quick-find) drops to its slowest pace, so that the animation and the new
+  // picture have the processors. The pace is shared by every finder; the
+  // zoom finder has delivered its target by then.
+  void HoldBackground();
+  bool BackgroundHeld();
   // Starts, finishes or paces the background search.
   void FillStep();
   // Makes sure a location of F is stored or searched at full speed; true when
@@ -92,6 +99,7 @@ class LocationQueue final : public NextLocationSource {
   void WriteSlot(int slot, double a, double b, double zoom, int function);
   std::unique_ptr<LocationFinder> MakeFinder(double speed);
   void DropFinder();  // lock held
+  void PaceFinder();  // lock held: the background pace for the load
 
   SettingsStore& store_;
   SharedRandom& random_;
@@ -102,6 +110,7 @@ class LocationQueue final : public NextLocationSource {
   int nextFree_ = 0;
   int searchFunction_ = 0;
   bool quickFind_ = false;
+  bool held_ = false;
   int tickCount_ = 0;
   std::unique_ptr<LocationFinder> finder_;
 };

@@ -36,6 +36,7 @@ struct RecordingHost final : IdleHost {
     return refineWorks;
   }
   void QueueTick() override { calls.push_back("queue"); }
+  void HoldQueue() override { calls.push_back("hold queue"); }
   void RecolourAndPaint() override { calls.push_back("paint"); }
   std::int64_t NowMs() override { return now; }
 };
@@ -60,7 +61,7 @@ TEST(IdleStep, SlicesAndOrder) {
   const Case cases[] = {
       {"plain frame", false, false, false, false, 5, false, "tick 0, governor", false},
       {"slideshow", false, false, false, true, 5, false, "tick 5, governor, queue", false},
-      {"zoom animation", true, false, false, true, 5, false, "tick 1, governor", true},
+      {"zoom animation", true, false, false, true, 5, false, "tick 1, governor, hold queue", true},
       {"dissolve", false, true, false, false, 5, false, "paint, tick 10, governor, queue", true},
       {"text fade", false, false, true, false, 5, false, "paint, tick 0, governor, queue", true},
       {"last slice", false, false, false, false, 1, true,

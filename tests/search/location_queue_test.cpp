@@ -11,6 +11,7 @@
 #include "persist/all_settings.h"
 #include "persist/memory_settings_store.h"
 #include "persist/settings_catalogue.h"
+#include "search/search_shared.h"
 #include "support/fake_clock.h"
 #include "support/recording_sink.h"
 
@@ -281,4 +282,33 @@ TEST_F(QueueFixture, AQuickFindOnAFullQueueLeavesEveryStoredLocationInPlace) {
     EXPECT_EQ(ReadRegDword(store, Slot(n), u"Valid", 0), 1u);
     if (n != freed) EXPECT_EQ(ReadRegDouble(store, Slot(n), u"B", 0.0), 0.001 * n);
   }
+}
+
+// While a zoom plays the background search drops to its slowest pace (the
+// pace is shared: left at full speed by a quick-find or a zoom-target search,
+// it had the refill search take a processor from the first zoom); the next
+// tick gives it the pace for the load back. A quick-find is never held.
+TEST_F(QueueFixture, ZoomHoldsTheBackgroundSearchBack) {
+  ShortRandom::Seed(SeedKeepingTheFunction());
+  LocationQueue queue(store, random, clock, log);
+  QueueConditions c = EndlessConditions(0);
+  c.systemLoad = 40.0;
+  queue.SetConditions(c);
+  queue.FillStep();  // starts the background search
+  ASSERT_TRUE(queue.HasFinder());
+  queue.FillStep();  // paces it for the load
+  const int paced = SleepUnitFor((1.0 - 0.4) * 0.65 + 0.1);
+  EXPECT_EQ(SearchSleepUnit(), paced);
+  SetSearchSleepUnit(SleepUnitFor(1.0));  // another finder's full speed
+  queue.HoldBackground();
+  EXPECT_TRUE(queue.BackgroundHeld());
+  EXPECT_EQ(SearchSleepUnit(), SleepUnitFor(0.0));
+  queue.QueueTick();
+  EXPECT_FALSE(queue.BackgroundHeld());
+  EXPECT_EQ(SearchSleepUnit(), paced);
+
+  EXPECT_FALSE(queue.EnsureSearch(5));  // a quick-find for another function
+  ASSERT_TRUE(queue.QuickFind());
+  queue.HoldBackground();
+  EXPECT_EQ(SearchSleepUnit(), SleepUnitFor(1.0));
 }

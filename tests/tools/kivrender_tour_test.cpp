@@ -3,6 +3,7 @@
 // the usage errors.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,6 +60,7 @@ TEST(KivrenderTour, UsageErrors) {
       {"--tour 2 --out t.png", "--tour writes a folder of pictures: give --out DIR/"},
       {"--tour 2 --find --out t/", "--tour goes without --find, --kiv, --bench and --framing"},
       {"--tour 2 --bench 1 --out t/", "--tour goes without --find, --kiv, --bench and --framing"},
+      {"--animate --out t/", "--animate goes with --tour N"},
   };
   Workspace ws;
   for (const Case& c : cases) {
@@ -68,6 +70,28 @@ TEST(KivrenderTour, UsageErrors) {
     EXPECT_EQ(o.err, std::string("kivrender: ") + c.message + "\n");
     EXPECT_TRUE(ws.Files().empty());
   }
+}
+
+// A zoom played on the machine's clock (4 s) at a tiny size: every frame is
+// drawn and counted, the line says what was measured, and no file is written.
+TEST(KivrenderTour, AnimatedZoomPrintsItsFrames) {
+  Workspace ws;
+  const Outcome o = ws.Kivrender("--tour 2 --animate --seed 5 --size 96x54 --threads 2");
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  const std::vector<std::string> lines = Lines(o.out);
+  ASSERT_EQ(lines.size(), 3u) << o.out;  // set-up, header, one zoom
+  EXPECT_NE(lines[0].find("96x54, 2 threads"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[1].rfind("step  kind", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("2     zoom ", 0), 0u) << lines[2];
+  // "N/160" for a zoom in, "N/80" out; it checks that the frames run, not
+  // how fast: a loaded machine may skip some.
+  int drawn = 0;
+  int total = 0;
+  ASSERT_EQ(std::sscanf(lines[2].c_str() + 15, "%d/%d", &drawn, &total), 2) << lines[2];
+  EXPECT_TRUE(total == 160 || total == 80) << lines[2];
+  EXPECT_GE(drawn, 40) << lines[2];
+  EXPECT_LE(drawn, total);
+  EXPECT_TRUE(ws.Files().empty());
 }
 
 #endif  // KIVRENDER_PATH

@@ -214,14 +214,14 @@ int RunKivrender(std::span<const std::string_view> args, std::ostream& out, std:
       return Fail(err, ExitCode::kUsage,
                   "--tour goes without --find, --kiv, --bench and --framing");
     }
-    if (t.outPath == kDefaultOutput || ImageFormatOf(PathFromUtf8(t.outPath))) {
+    if (!tour.animate && (t.outPath == kDefaultOutput || ImageFormatOf(PathFromUtf8(t.outPath)))) {
       return Fail(err, ExitCode::kUsage, "--tour writes a folder of pictures: give --out DIR/");
     }
     const std::int32_t seed = t.seed ? *t.seed : FreshPaletteSeed();
     if (!t.seed && !t.quiet) {
       out << "seed " << seed << " (--seed " << seed << " gives this tour again)\n";
     }
-    return RunTour(t, *tour.pictures, seed, out, err);
+    return RunTour(t, *tour.pictures, seed, tour.animate, out, err);
   }
   if (find.options.find && !parsed.options.seed) {
     // One seed drives the search and the palette, so it is chosen up front.

@@ -36,13 +36,21 @@ const char* TourStepName(TourStep step) {
 TourHost::TourHost(Scene& scene, SharedRandom& random, const SlideFrame& frame, std::int32_t seed)
     : scene_(scene), random_(random), frame_(frame), seed_(seed) {}
 
-bool TourHost::RunToNextPicture() {
+bool TourHost::RunToNextPicture(const std::function<void(const ZoomPlayed&)>& zoomPlayed) {
   for (;;) {
     if (Interrupted()) return false;
     while (!posted_.empty()) {
       const Posted p = posted_.front();
       posted_.pop_front();
       Dispatch(p);
+    }
+    if (slideshow_->ZoomAnimationRunning() && player_ != nullptr) {
+      const std::int64_t virtualNow = now_;
+      const ZoomPlayed played = player_->PlayZoom(*slideshow_);
+      live_ = false;
+      now_ = virtualNow + (player_->LiveNowMs() - liveFrom_);
+      if (zoomPlayed) zoomPlayed(played);
+      continue;
     }
     if (slideshow_->ZoomAnimationRunning()) {
       // Frame by frame on the virtual clock: the animation ends on its time.
@@ -59,6 +67,35 @@ bool TourHost::RunToNextPicture() {
       return true;
     }
   }
+}
+
+std::int64_t TourHost::NowMs() {
+  if (!live_) return now_;
+  return now_ + (player_->LiveNowMs() - liveFrom_);
+}
+
+void TourHost::DebugLine(std::string_view line) {
+  if (player_ != nullptr) player_->DebugLine(line);
+}
+
+void TourHost::StartNewFrame() {
+  if (player_ != nullptr && live_) player_->StartNewFrame();
+}
+
+void TourHost::BeginAnimationFrames() {
+  if (player_ == nullptr) return;
+  // From here the zoom runs on the machine's clock, as in the saver.
+  player_->BeginAnimationFrames();
+  live_ = true;
+  liveFrom_ = player_->LiveNowMs();
+}
+
+void TourHost::DrawAnimationFrame(const AnimationPose& pose) {
+  if (player_ != nullptr) player_->DrawAnimationFrame(pose);
+}
+
+void TourHost::EndAnimationFrames() {
+  if (player_ != nullptr) player_->EndAnimationFrames();
 }
 
 void TourHost::SetSlideTimer(int ms) {

@@ -1,14 +1,17 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "app/slideshow.h"
 #include "app/slideshow_host.h"
 #include "scene.h"
+#include "tour_animate.h"
 
 class SharedRandom;
+class ZoomPlayer;
 
 // What a step of the tour showed.
 enum class TourStep { kNewLocation, kZoomIn, kZoomOut, kJuliaPass, kJuliaSet };
@@ -26,21 +29,25 @@ class TourHost final : public SlideshowHost {
  public:
   TourHost(Scene& scene, SharedRandom& random, const SlideFrame& frame, std::int32_t seed);
   void Attach(Slideshow& slideshow) { slideshow_ = &slideshow; }
+  // With a player, the zooms play on the machine's clock with the saver's
+  // renderer (kivrender --tour N --animate); RunToNextPicture then reports
+  // each one through `zoomPlayed`.
+  void AttachPlayer(ZoomPlayer& player) { player_ = &player; }
 
   // Runs the window until the slideshow's time for the current picture is up
   // (it enters its final colouring). False when the slideshow stopped.
-  bool RunToNextPicture();
+  bool RunToNextPicture(const std::function<void(const ZoomPlayed&)>& zoomPlayed = {});
   TourStep LastStep() const { return lastStep_; }
   std::int64_t Now() const { return now_; }
 
   // SlideshowHost
-  std::int64_t NowMs() override { return now_; }
+  std::int64_t NowMs() override;
   void SetSlideTimer(int ms) override;
   void KillSlideTimer() override { timerArmed_ = false; }
   void PostNextImage(int lParam) override { posted_.push_back({40008, lParam}); }
   void PostStartOver() override { posted_.push_back({40006, 1}); }
   void SleepMs(int ms) override { now_ += ms; }
-  void DebugLine(std::string_view) override {}
+  void DebugLine(std::string_view line) override;
   SlideFrame Frame() override { return frame_; }
   bool EmbeddedView() override { return false; }
   bool FastCycling() override { return false; }
@@ -60,7 +67,7 @@ class TourHost final : public SlideshowHost {
   void StartRefreshTimer(int) override {}
   void HoldPicture() override {}
   void PushUndo() override {}
-  void StartNewFrame() override {}
+  void StartNewFrame() override;
   void ChooseLimit() override {}  // the picture's render adapts its Limit
   void ShowNewPicture() override {}
   void AdjustFineColouring(int) override {}
@@ -73,7 +80,7 @@ class TourHost final : public SlideshowHost {
   void ShiftPalette(double r, double g, double b) override;
   int PaletteLength() override;
   bool PickJuliaConstant(double pct, double& xJulia, double& yJulia) override;
-  void SetJuliaConstant(double, double) override {}  // the render reads the location
+  void SetJuliaConstant(double, double) override {}  // each render reads the location
   bool HasLocationQueue() override { return true; }
   bool QueueReady(int) override { return true; }
   std::optional<QueuedLocation> TakeLocation(int function) override;
@@ -81,9 +88,9 @@ class TourHost final : public SlideshowHost {
   bool ZoomSearchPending() override { return search_.has_value(); }
   bool ZoomSearchFrom(const FractalLocation& view) override;
   std::optional<SearchView> ZoomTargetFound() override;
-  void BeginAnimationFrames() override {}
-  void DrawAnimationFrame(const AnimationPose&) override {}
-  void EndAnimationFrames() override {}
+  void BeginAnimationFrames() override;
+  void DrawAnimationFrame(const AnimationPose& pose) override;
+  void EndAnimationFrames() override;
 
  private:
   struct Posted {
@@ -113,4 +120,7 @@ class TourHost final : public SlideshowHost {
   std::deque<Posted> posted_;
   std::optional<ZoomSearch> search_;
   TourStep lastStep_ = TourStep::kNewLocation;
+  ZoomPlayer* player_ = nullptr;
+  bool live_ = false;          // a zoom plays on the machine's clock
+  std::int64_t liveFrom_ = 0;  // the player's clock when it began
 };

@@ -6,6 +6,10 @@ TourSplit SplitTourOptions(std::span<const std::string_view> args) {
   TourSplit split;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
+    if (arg == "--animate") {
+      split.animate = true;
+      continue;
+    }
     if (arg != "--tour" && !arg.starts_with("--tour=")) {
       split.rest.push_back(arg);
       continue;
@@ -30,6 +34,10 @@ TourSplit SplitTourOptions(std::span<const std::string_view> args) {
     }
     split.pictures = n;
   }
+  if (split.animate && !split.pictures) {
+    split.error = ExitCode::kUsage;
+    split.message = "--animate goes with --tour N";
+  }
   return split;
 }
 
@@ -37,5 +45,10 @@ std::string_view TourUsageText() {
   return "  --tour N         run the saver's slideshow on a virtual clock and write the\n"
          "                   picture at the end of each of its first N steps (new\n"
          "                   location, zoom step, Julia pass) into the --out folder as\n"
-         "                   0001.png + 0001.kiv, ...; the same --seed gives the same tour\n";
+         "                   0001.png + 0001.kiv, ...; the same --seed gives the same tour\n"
+         "  --animate        with --tour: write no pictures, but play each zoom step as\n"
+         "                   the saver does, on this machine's clock (the old picture\n"
+         "                   zoomed by the colourizer while the new one renders on the\n"
+         "                   pool), and print per zoom the frames drawn, the compose\n"
+         "                   time per frame and when the new picture was complete\n";
 }

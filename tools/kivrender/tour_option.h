@@ -13,12 +13,14 @@ inline constexpr int kMaxTourPictures = 9999;
 
 struct TourSplit {
   std::optional<int> pictures;
+  bool animate = false;                // --animate: play the zooms on the machine's clock
   std::vector<std::string_view> rest;  // every other argument, in order
   ExitCode error = ExitCode::kOk;
   std::string message;
 };
 
-// Takes "--tour N" or "--tour=N" (N in 1..9999) out of the arguments.
+// Takes "--tour N" or "--tour=N" (N in 1..9999), and "--animate" beside it,
+// out of the arguments.
 TourSplit SplitTourOptions(std::span<const std::string_view> args);
 
 // The lines --help adds for it.

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/slideshow.h"
+#include "engine/kernel_mode.h"
+#include "engine/worker_thread.h"
 #include "base/shared_random.h"
 #include "frame_render.h"
 #include "image_encoder.h"
@@ -14,6 +16,7 @@
 #include "location_io.h"
 #include "palette_seed.h"
 #include "staged_file.h"
+#include "tour_animate.h"
 #include "tour_host.h"
 #include "utf8_path.h"
 
@@ -47,8 +50,49 @@ std::string PictureLine(const std::string& name, TourStep step, const FractalLoc
 
 }  // namespace
 
-int RunTour(const RenderOptions& o, int pictures, std::int32_t seed, std::ostream& out,
-            std::ostream& err) {
+namespace {
+
+// The tour with every zoom played on the machine's clock; no pictures are
+// written.
+int RunAnimatedTour(const RenderOptions& o, int pictures, std::int32_t seed, std::ostream& out,
+                    std::ostream& err) {
+  SetKernelMode(o.scalar ? KernelMode::Scalar : KernelMode::Auto);
+  Scene scene;
+  scene.settings.location = FreshStartView(o.size.width, o.size.height, kSaverReferenceHeight);
+  ApplyGeneratedPalette(scene, seed);
+  SharedRandom& random = TheSharedRandom();
+  const SlideFrame frame{o.size.width, o.size.height, kSaverReferenceHeight, 0};
+  TourHost host(scene, random, frame, seed);
+  ZoomPlayer player(scene, o.size.width, o.size.height, kSaverReferenceHeight, o.threads);
+  Slideshow slideshow(scene.settings, host, random);
+  host.Attach(slideshow);
+  host.AttachPlayer(player);
+  slideshow.StartStop(0);
+  out << "kivrender tour --animate: " << o.size.width << "x" << o.size.height << ", "
+      << (o.threads > 0 ? std::to_string(o.threads) : std::to_string(AffinityProcessorCount()))
+      << " threads, kernel " << KernelModeName(ActiveKernelMode()) << "\n";
+  bool header = true;
+  for (int n = 1; n <= pictures; ++n) {
+    bool zoomed = false;
+    const bool more = host.RunToNextPicture([&](const ZoomPlayed& z) {
+      zoomed = true;
+      PrintZoomLine(out, header, n, TourStepName(host.LastStep()), z);
+      header = false;
+    });
+    if (!more || Interrupted()) break;
+    // A picture the sequencer reached without a zoom is rendered now, as the
+    // saver shows it before the next step.
+    if (!zoomed) player.RenderStill();
+  }
+  if (Interrupted()) return Fail(err, ExitCode::kInterrupted, "interrupted");
+  return ToInt(ExitCode::kOk);
+}
+
+}  // namespace
+
+int RunTour(const RenderOptions& o, int pictures, std::int32_t seed, bool animate,
+            std::ostream& out, std::ostream& err) {
+  if (animate) return RunAnimatedTour(o, pictures, seed, out, err);
   const std::filesystem::path folder = PathFromUtf8(o.outPath);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "app/explorer_help.h"
 #include "persist/settings.h"
 
 namespace {
@@ -136,17 +137,23 @@ void ApplyOverrides(const SaverOptions& options, Settings& settings) {
   if (const auto v = given(SettingOption::kJulia)) settings.app.JuliaZooms = *v != 0;
 }
 
-std::string_view SaverUsage() {
-  return "usage: kivsaver [--window | --fullscreen | --root | --window-id ID] [--kiv FILE]\n"
-         "                [--slide-seconds N] [--zooms N] [--cpu N] [--resolution N]\n"
-         "                [--fractal N] [--julia 0|1] [--bench FRAMES] [--version]\n"
-         "  --window       a resizable window that the mouse and keys explore (default)\n"
-         "  --fullscreen   the full-screen saver: moving the mouse or a key ends it\n"
-         "  --root         draw on the root window (XScreenSaver)\n"
-         "  --window-id ID draw into window ID (XSCREENSAVER_WINDOW is read too)\n"
-         "  --kiv FILE     start from this location file\n"
-         "  --bench N      time N repaints of a 1920x1080 picture and the zoom animation\n"
-         "  --version      print the version and exit\n"
-         "In the window: F11 full screen, F12 or P saves a snapshot (PNG and .kiv) in\n"
-         "$XDG_PICTURES_DIR/Kiv Mandelbrot or ~/Pictures/Kiv Mandelbrot.\n";
+const std::string& SaverUsage() {
+  static const std::string text =
+      std::string(
+          "usage: kivsaver [--window | --fullscreen | --root | --window-id ID] [--kiv FILE]\n"
+          "                [--slide-seconds N] [--zooms N] [--cpu N] [--resolution N]\n"
+          "                [--fractal N] [--julia 0|1] [--bench FRAMES] [--version]\n"
+          "  --window       a resizable window that the mouse and keys explore (default)\n"
+          "  --fullscreen   the full-screen saver: moving the mouse or a key ends it\n"
+          "  --root         draw on the root window (XScreenSaver)\n"
+          "  --window-id ID draw into window ID (XSCREENSAVER_WINDOW is read too)\n"
+          "  --kiv FILE     start from this location file\n"
+          "  --bench N      render a picture at the window's size (the screen's with\n"
+          "                 --root or --fullscreen), then time N repaints of it and N\n"
+          "                 frames of the zoom animation without rendering beside them\n"
+           "  --version      print the version and exit\n"
+          "Snapshots go to $XDG_PICTURES_DIR/Kiv Mandelbrot or ~/Pictures/Kiv Mandelbrot.\n"
+          "In the window (--window), the mouse and keys:\n") +
+      ExplorerHelpText();
+  return text;
 }

@@ -71,5 +71,5 @@ std::optional<unsigned long> ParseWindowId(std::string_view text);
 // Applies the command-line settings over the loaded ones.
 void ApplyOverrides(const SaverOptions& options, Settings& settings);
 
-// The usage text of --help.
-std::string_view SaverUsage();
+// The usage text of --help, with every key and gesture of the window.
+const std::string& SaverUsage();

@@ -90,10 +90,7 @@ void BlendGlyph(ImageBitmap& image, const FT_Bitmap& glyph, int left, int top, i
 FreetypeTextPainter::FreetypeTextPainter() = default;
 FreetypeTextPainter::~FreetypeTextPainter() = default;
 
-void FreetypeTextPainter::DrawScreenText(ImageBitmap& image, int strength,
-                                         std::u16string_view text) {
-  if (!image.Exists() || text.empty() || strength <= 0) return;
-  std::lock_guard<std::mutex> hold(lock_);
+bool FreetypeTextPainter::EnsureFont() {
   if (!tried_) {
     // The font is looked up once, on first use, so a run that never shows
     // text never reads the font configuration.
@@ -105,30 +102,21 @@ void FreetypeTextPainter::DrawScreenText(ImageBitmap& image, int strength,
       font_ = std::move(font);
     }
   }
-  if (font_ == nullptr) return;
+  return font_ != nullptr;
+}
+
+void FreetypeTextPainter::DrawPasses(ImageBitmap& image, int x, int y, int shadowAlpha,
+                                     int frontAlpha, const std::u16string_view text) {
   FT_Face face = font_->face;
-  const ScreenTextStyle style = ScreenTextStyleFor(strength, image.width, image.height);
-  // Points at 96 dots per inch, as the Windows saver's text is sized.
-  if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(style.points * 64.0f), 96, 96) != 0) {
-    return;
-  }
   const std::vector<char32_t> codes = CodePoints(text);
-  long width = 0;  // 26.6
-  for (const char32_t c : codes) {
-    if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) == 0) width += face->glyph->advance.x;
-  }
   const long ascender = face->size->metrics.ascender >> 6;
-  const long height = face->size->metrics.height >> 6;
-  const int x = static_cast<int>(image.width * 0.975f - static_cast<float>(width >> 6));
-  const int y = static_cast<int>(image.height * 0.975f - static_cast<float>(height));
   struct Pass {
     int dx;
     int dy;
     int alpha;
     std::uint32_t colour;
   };
-  const Pass passes[] = {{0, 0, style.shadowAlpha, 0x000000u},
-                         {-2, -2, style.frontAlpha, 0xFFFFFFu}};
+  const Pass passes[] = {{0, 0, shadowAlpha, 0x000000u}, {-2, -2, frontAlpha, 0xFFFFFFu}};
   for (const Pass& pass : passes) {
     long penX = (x + pass.dx) * 64L;
     const int baseline = y + pass.dy + static_cast<int>(ascender);
@@ -140,4 +128,38 @@ void FreetypeTextPainter::DrawScreenText(ImageBitmap& image, int strength,
       penX += g->advance.x;
     }
   }
+}
+
+void FreetypeTextPainter::DrawTextAt(ImageBitmap& image, int x, int y, float points,
+                                     std::u16string_view text) {
+  if (!image.Exists() || text.empty() || !(points > 0.0f)) return;
+  std::lock_guard<std::mutex> hold(lock_);
+  if (!EnsureFont()) return;
+  if (FT_Set_Char_Size(font_->face, 0, static_cast<FT_F26Dot6>(points * 64.0f), 96, 96) != 0) {
+    return;
+  }
+  // The shadow 2 pixels right and down of the text, as for the screen text.
+  DrawPasses(image, x + 2, y + 2, 255, 255, text);
+}
+
+void FreetypeTextPainter::DrawScreenText(ImageBitmap& image, int strength,
+                                         std::u16string_view text) {
+  if (!image.Exists() || text.empty() || strength <= 0) return;
+  std::lock_guard<std::mutex> hold(lock_);
+  if (!EnsureFont()) return;
+  FT_Face face = font_->face;
+  const ScreenTextStyle style = ScreenTextStyleFor(strength, image.width, image.height);
+  // Points at 96 dots per inch, as the Windows saver's text is sized.
+  if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(style.points * 64.0f), 96, 96) != 0) {
+    return;
+  }
+  const std::vector<char32_t> codes = CodePoints(text);
+  long width = 0;  // 26.6
+  for (const char32_t c : codes) {
+    if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) == 0) width += face->glyph->advance.x;
+  }
+  const long height = face->size->metrics.height >> 6;
+  const int x = static_cast<int>(image.width * 0.975f - static_cast<float>(width >> 6));
+  const int y = static_cast<int>(image.height * 0.975f - static_cast<float>(height));
+  DrawPasses(image, x, y, style.shadowAlpha, style.frontAlpha, text);
 }

@@ -14,9 +14,16 @@ class FreetypeTextPainter final : public TextPainter {
   FreetypeTextPainter();
   ~FreetypeTextPainter() override;
   void DrawScreenText(ImageBitmap& image, int strength, std::u16string_view text) override;
+  void DrawTextAt(ImageBitmap& image, int x, int y, float points,
+                  std::u16string_view text) override;
 
  private:
   struct Font;
+  // The font, looked up on first use; false without one. Called under lock_.
+  bool EnsureFont();
+  // The shadow and then the text, the text's top-left corner at (x, y).
+  void DrawPasses(ImageBitmap& image, int x, int y, int shadowAlpha, int frontAlpha,
+                  const std::u16string_view text);
   std::mutex lock_;
   std::unique_ptr<Font> font_;
   bool tried_ = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "colour/image_bitmap.h"
 
@@ -80,4 +81,39 @@ TEST(FreetypeTextPainter, TextWiderThanThePictureIsClipped) {
   const Drawn d = Draw(100, std::u16string(300, u'W'), 120, 90);
   EXPECT_GE(d.left, 0);
   EXPECT_LE(d.right, 119);
+}
+
+// A line written at a point starts there (its shadow 2 pixels right and
+// down), at full strength, whatever the picture's corner text would do.
+TEST(FreetypeTextPainter, LineAtAPoint) {
+  ImageBitmap image;
+  image.Resize(400, 300);
+  std::fill(image.pixels.begin(), image.pixels.end(), kGrey);
+  FreetypeTextPainter painter;
+  painter.DrawTextAt(image, 50, 40, 12.0f, u"Left drag");
+  int left = 1 << 30, top = 1 << 30, bottom = -1, changed = 0;
+  std::set<std::uint32_t> levels;
+  for (int y = 0; y < 300; ++y) {
+    const std::uint32_t* row = image.Row(299 - y);
+    for (int x = 0; x < 400; ++x) {
+      if (row[x] == kGrey) continue;
+      ++changed;
+      left = std::min(left, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+      levels.insert(row[x] & 0xFF);
+    }
+  }
+  if (changed == 0) GTEST_SKIP() << "no sans-serif font on this machine";
+  EXPECT_GE(left, 48);
+  EXPECT_LE(left, 60);
+  EXPECT_GE(top, 38);
+  EXPECT_LE(bottom, 40 + 30);
+  EXPECT_TRUE(levels.count(0xFF));  // full strength: white
+  EXPECT_TRUE(levels.count(0x00));  // and its black shadow
+  // Nothing for an empty text or a size of nothing.
+  const std::vector<std::uint32_t> before = image.pixels;
+  painter.DrawTextAt(image, 10, 10, 12.0f, u"");
+  painter.DrawTextAt(image, 10, 10, 0.0f, u"x");
+  EXPECT_EQ(image.pixels, before);
 }
