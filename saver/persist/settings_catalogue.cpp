@@ -35,6 +35,9 @@ constexpr UsableRange kIterations{1, kCountCeiling};
 // Points of the plane: far beyond the set at the widest view of the largest
 // picture; much further out the kernels' squares overflow.
 constexpr UsableRange kPlane{-1e6, 1e6};
+// The view's height in the plane, as the view keeps it; a stored zoom outside
+// it (0, infinity, far past the precision of a double) draws one colour.
+constexpr UsableRange kZoom{kMinZoom, kMaxZoom};
 constexpr UsableRange kNonNegative{0, 2147483647.0};
 // Hue exponents: the program keeps them within 0.05..50 and a new palette
 // spreads each by at most a factor of 2 around the common one.
@@ -67,7 +70,7 @@ constexpr CatalogueEntry kCatalogue[] = {
     {.name = u"UserMoved", .subkey = kLocationKey, .kind = kFlag, .fallback = 0, .save = kA,
      .load = LoadRule::HandOver, .field = Field<&S::app, &A::UserMoved>()},
     {.name = u"Zoom", .subkey = kLocationKey, .kind = kReal, .fallback = -1, .save = kA,
-     .field = Field<&S::location, &L::Zoom>()},
+     .use = kZoom, .field = Field<&S::location, &L::Zoom>()},
     {.name = u"AValue", .subkey = kLocationKey, .kind = kReal, .fallback = -2.0, .save = kA,
      .use = kPlane, .field = Field<&S::location, &L::AValue>()},
     {.name = u"BValue", .subkey = kLocationKey, .kind = kReal, .fallback = -1.15, .save = kA,
@@ -82,7 +85,7 @@ constexpr CatalogueEntry kCatalogue[] = {
      .save = kA, .use = kPlane, .field = Field<&S::location, &L::yJulia>()},
     // The next location, read by the next-location rule, written by the hand-over.
     {.name = u"NewZoom", .subkey = kLocationKey, .kind = kReal, .fallback = -1, .save = kQ,
-     .load = LoadRule::HandOver, .field = Field<&S::location, &L::Zoom>()},
+     .load = LoadRule::HandOver, .use = kZoom, .field = Field<&S::location, &L::Zoom>()},
     {.name = u"NewFunction", .subkey = kLocationKey, .kind = kDword, .fallback = 0, .save = kQ,
      .load = LoadRule::HandOver, .low = 0, .high = 7,
      .use = kTableIndex, .field = Field<&S::location, &L::Function>()},
