@@ -38,6 +38,9 @@ constexpr UsableRange kPlane{-1e6, 1e6};
 // The view's height in the plane, as the view keeps it; a stored zoom outside
 // it (0, infinity, far past the precision of a double) draws one colour.
 constexpr UsableRange kZoom{kMinZoom, kMaxZoom};
+// The view's turn in radians: the program's sine and cosine are exact
+// within it; far beyond it they leave [-1, 1] and the view draws one colour.
+constexpr UsableRange kAngle{-1.6e6, 1.6e6};
 constexpr UsableRange kNonNegative{0, 2147483647.0};
 // Hue exponents: the program keeps them within 0.05..50 and a new palette
 // spreads each by at most a factor of 2 around the common one.
@@ -78,7 +81,7 @@ constexpr CatalogueEntry kCatalogue[] = {
     {.name = u"Julia", .subkey = kLocationKey, .kind = kFlag, .fallback = 0, .save = kA,
      .field = Field<&S::location, &L::Julia>()},
     {.name = u"Rotate", .subkey = kLocationKey, .kind = kReal, .fallback = 0.0, .save = kA,
-     .field = Field<&S::location, &L::Rotate>()},
+     .use = kAngle, .field = Field<&S::location, &L::Rotate>()},
     {.name = u"xJulia", .subkey = kLocationKey, .kind = kReal, .from = DefaultRule::LoadedAValue,
      .save = kA, .use = kPlane, .field = Field<&S::location, &L::xJulia>()},
     {.name = u"yJulia", .subkey = kLocationKey, .kind = kReal, .from = DefaultRule::LoadedBValue,
@@ -97,7 +100,7 @@ constexpr CatalogueEntry kCatalogue[] = {
      .use = kPlane, .field = Field<&S::location, &L::BValue>()},
     {.name = u"NewRotate", .subkey = kLocationKey, .kind = kReal,
      .from = DefaultRule::LoadedRotate, .save = kQ, .load = LoadRule::HandOver,
-     .field = Field<&S::location, &L::Rotate>()},
+     .use = kAngle, .field = Field<&S::location, &L::Rotate>()},
 
     // The palette, in the order it loads its parameters.
     KIV_PALETTE_REAL(MainOffset),

@@ -470,6 +470,22 @@ TEST_P(CatalogueCases, AStoredZoomOutsideTheViewCountsAsMissing) {
   }
 }
 
+// A turn far beyond the sine's exact range gave one colour (all reals at
+// -1e308): it counts as missing, and the view starts unturned.
+TEST_P(CatalogueCases, AStoredTurnOutsideItsRangeCountsAsMissing) {
+  struct Case {
+    std::u16string_view text;
+    double rotate;
+  };
+  const Case cases[] = {{u"-1e308", 0.0}, {u"1e18", 0.0},      {u"inf", 0.0},
+                        {u"2e6", 0.0},    {u"-1.5e6", -1.5e6}, {u"3.5", 3.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.text));
+    WriteRegString(*store, u"SS\\Location", u"Rotate", c.text);
+    EXPECT_EQ(Loaded(*store, RunKind::Other).location.Rotate, c.rotate);
+  }
+}
+
 TEST_P(CatalogueCases, NoNaNAndNoZoomOutsideTheViewIsWritten) {
   Settings s = Loaded(*store, RunKind::Other);
   s.location.Zoom = 0.5;
