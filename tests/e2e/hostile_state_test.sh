@@ -8,7 +8,7 @@ set -u
 build_root=$(cd "${1:?build root of the presets}" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
 kivsaver="$build_root/linux/tools/kivsaver/kivsaver"
-scr="$build_root/win64/KivMandelbrot64.scr"
+scr="$build_root/win64/saver/KivMandelbrot64.scr"
 . "$root/tests/e2e/lib.sh"
 
 work=$(mktemp -d /tmp/kiv-hostile-e2e.XXXXXX)
@@ -18,8 +18,11 @@ settings="$XDG_CONFIG_HOME/kivmandelbrot/settings.ini"
 pid=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "${KIV_WINE_TMP:-}" ] && kiv_wine_cleanup
   stop_screen
   wait 2>/dev/null
+  # KIV_E2E_KEEP=folder keeps the screenshots for a look.
+  if [ -n "${KIV_E2E_KEEP:-}" ]; then mkdir -p "$KIV_E2E_KEEP" && cp "$work"/*.png "$KIV_E2E_KEEP"/; fi
   chmod -R u+rwx "$work" 2>/dev/null
   rm -rf "$work"
 }
@@ -27,6 +30,7 @@ trap cleanup EXIT
 
 shot() { import -window root "$1" 2>/dev/null; }
 colours() { convert "$1" -format %k info: 2>/dev/null || echo 0; }
+middle_colours() { convert "$1" -gravity center -crop 50%x50%+0+0 +repage -format %k info: 2>/dev/null || echo 0; }
 # wait_colours FILE MIN SECONDS: screenshots until one shows MIN colours.
 wait_colours() {
   local i
@@ -141,7 +145,7 @@ CASES
   sed -i -e 's/^\([A-Za-z0-9]*\)="[-+0-9.e]*"$/\1="-1e308"/' -e 's/=dword:[0-9]*$/=dword:2147483648/' "$settings"
   "$kivsaver" --root --slide-seconds 3600 2>/dev/null &
   pid=$!
-  if wait_colours "$work/extreme.png" 30 10; then ok=0; else ok=1; fi
+  if wait_colours "$work/extreme.png" 500 10; then ok=0; else ok=1; fi
   check "reals at -1e308, DWORDs at 0x80000000: a picture ($(colours "$work/extreme.png") colours)" [ "$ok" = 0 ]
   stop_saver
 
@@ -210,6 +214,87 @@ CASES
   stop_saver
   seconds=$(awk -v a="$start" -v b="$shown" 'BEGIN { printf "%.2f", b - a }')
   echo "NOTE: window after ${seconds} s with a settings file of $bytes bytes"
+  stop_screen
+fi
+
+# --- The .scr under wine: hostile registry values and the exit hand-over
+if [ ! -f "$scr" ]; then
+  skip "the .scr under wine" "not built (build the win64 preset)"
+else
+  start_screen 640 480
+  . "$root/scripts/wine-env"
+  trap cleanup EXIT
+  kiv_wine wineboot -i >/dev/null 2>&1
+  kiv_wineserver -w
+  cp "$scr" "$work/saver.scr"
+  key='HKCU\Software\Brindlewick\Kiv Mandelbrot'
+  reg_set() { kiv_wine reg add "$key\\$1" /v "$2" /t "$3" /d "$4" /f >/dev/null 2>&1; }
+  # run_scr NAME: /s for a while, the colours on screen, then Escape.
+  run_scr() {
+    xdotool mousemove 600 400
+    kiv_wineserver -w
+    kiv_wine "$work/saver.scr" /s &
+    pid=$!
+    for _ in $(seq 1 600); do
+      xdotool search --name "Kiv Mandelbrot from Brindlewick" >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+    # The middle of the screen (a frame's title bar alone has hundreds); a
+    # shaded plane without the set (a turn far out of range) has about 100.
+    ok=1
+    for _ in $(seq 1 40); do
+      shot "$work/$1.png"
+      [ "$(middle_colours "$work/$1.png")" -ge 500 ] && { ok=0; break; }
+      sleep 0.5
+    done
+    check "$1: a picture on the .scr's screen ($(middle_colours "$work/$1.png") colours in the middle)" [ "$ok" = 0 ]
+    xdotool key Escape
+    wait_exit_of "$pid" 60 || kill "$pid" 2>/dev/null
+    pid=""
+    kiv_wineserver -w
+  }
+
+  # A first run writes every value; then every real is -1e308 and every DWORD 0x80000000.
+  reg_set 'SS\Options' CPU REG_DWORD 97
+  run_scr "first run"
+  kiv_wine reg export "$key" "$work/all.reg" /y >/dev/null 2>&1
+  iconv -f UTF-16 -t UTF-8 "$work/all.reg" 2>/dev/null | tr -d '\r' |
+    sed -e 's/^\("[^"]*"\)="[-+0-9.e]*"$/\1="-1e308"/' -e 's/^\("[^"]*"\)=dword:[0-9a-f]*$/\1=dword:80000000/' \
+    >"$work/hostile.reg"
+  kiv_wine reg import "$work/hostile.reg" >/dev/null 2>&1
+  check "the registry holds the hostile values (Rotate $(reg_value "$key\\SS\\Location" Rotate))" \
+    [ "$(reg_value "$key\\SS\\Location" Rotate)" = -1e308 ]
+  run_scr "reals at -1e308, DWORDs at 0x80000000"
+
+  # A stored Zoom of infinity: the whole set, and numbers written back.
+  kiv_wine reg delete "$key" /f >/dev/null 2>&1
+  reg_set 'SS\Options' CPU REG_DWORD 97
+  reg_set 'SS\Location' Zoom REG_SZ inf
+  reg_set 'SS\Location' AValue REG_SZ -0.75
+  reg_set 'SS\Location' BValue REG_SZ 0.1
+  run_scr "stored Zoom=inf"
+  a=$(reg_value "$key\\SS\\Location" AValue)
+  b=$(reg_value "$key\\SS\\Location" BValue)
+  check "stored Zoom=inf writes back numbers (AValue $a, BValue $b)" \
+    sh -c 'case "$1$2" in *nan*|*inf*|"") exit 1;; esac' - "$a" "$b"
+
+  # Queue slots at Zoom=1e308: never handed over, and the next run draws.
+  {
+    printf 'REGEDIT4\n'
+    for n in $(seq 1 40); do
+      printf '\n[HKEY_CURRENT_USER\\Software\\Brindlewick\\Kiv Mandelbrot\\SS\\Queue\\%d]\n' "$n"
+      printf '"A"="-0.76"\n"B"="0.08"\n"Zoom"="1e308"\n"Function"=dword:00000000\n"Valid"=dword:00000001\n'
+    done
+  } >"$work/slots.reg"
+  kiv_wine reg import "$work/slots.reg" >/dev/null 2>&1
+  check "the registry holds the slots (Queue\\40 Zoom $(reg_value "$key\\SS\\Queue\\40" Zoom))" \
+    [ "$(reg_value "$key\\SS\\Queue\\40" Zoom)" = 1e308 ]
+  reg_set 'SS\Location' UserMoved REG_DWORD 0
+  run_scr "slots at Zoom=1e308"
+  new_zoom=$(reg_value "$key\\SS\\Location" NewZoom 2>/dev/null)
+  check "slots at Zoom=1e308 are not handed over (NewZoom '$new_zoom')" \
+    sh -c '[ -z "$1" ] || awk -v z="$1" "BEGIN { exit !(z >= 1e-13 && z <= 10) }"' - "$new_zoom"
+  run_scr "the run after slots at Zoom=1e308"
   stop_screen
 fi
 
