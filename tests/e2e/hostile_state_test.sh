@@ -33,8 +33,7 @@ colours() { convert "$1" -format %k info: 2>/dev/null || echo 0; }
 middle_colours() { convert "$1" -gravity center -crop 50%x50%+0+0 +repage -format %k info: 2>/dev/null || echo 0; }
 # wait_colours FILE MIN SECONDS: screenshots until one shows MIN colours.
 wait_colours() {
-  local i
-  for i in $(seq 1 $(($3 * 2))); do
+  for _ in $(seq 1 $(($3 * 2))); do
     shot "$1"
     [ "$(colours "$1")" -ge "$2" ] && return 0
     sleep 0.5
