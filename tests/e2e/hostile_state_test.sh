@@ -122,11 +122,12 @@ CASES
   chmod 755 "$k/locked"
 
   # --- A stored Zoom outside the view counts as missing: the whole set, never one colour
+  # (or the 150 or so colours of a plane far out of range)
   for zoom in inf 0 1e-300 5e-14 1e308 nan; do
     printf '[SS\\Location]\nZoom="%s"\nAValue="-0.75"\nBValue="0.1"\n' "$zoom" >"$settings"
     "$kivsaver" --root --slide-seconds 3600 2>"$work/zoom.err" &
     pid=$!
-    if wait_colours "$work/zoom.png" 30 8; then ok=0; else ok=1; fi
+    if wait_colours "$work/zoom.png" 500 15; then ok=0; else ok=1; fi
     check "stored Zoom=$zoom draws a picture ($(colours "$work/zoom.png") colours)" [ "$ok" = 0 ]
     stop_saver
     a=$(value_of Location AValue)
