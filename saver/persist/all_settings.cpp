@@ -8,9 +8,11 @@
 
 namespace {
 
+// A stored zoom outside the view's range counts as missing (-1), as it does
+// in a location file: the run starts from the whole set.
 double ReadZoom(SettingsStore& store, std::u16string_view name) {
   const double zoom = ReadRegDouble(store, kLocationKey, name, -1.0);
-  return std::isnan(zoom) ? -1.0 : zoom;
+  return UsableValue(*FindCatalogueEntry(kLocationKey, name), zoom).value_or(-1.0);
 }
 
 // The next location's function, as its catalogue row allows it (0 otherwise).
@@ -96,6 +98,14 @@ bool HandOverNextLocation(SettingsStore& store, const Settings& settings,
   NextLocation next;
   const int wanted = settings.app.RandomFunction ? -1 : settings.location.Function;
   if (!source.TakeNextLocation(wanted, next)) return false;
+  // Only a view the next run accepts is handed over.
+  const auto usable = [](std::u16string_view name, double value) {
+    return UsableValue(*FindCatalogueEntry(kLocationKey, name), value).has_value();
+  };
+  if (!usable(u"NewZoom", next.Zoom) || !usable(u"NewAValue", next.AValue) ||
+      !usable(u"NewBValue", next.BValue) || !usable(u"NewFunction", next.Function)) {
+    return false;
+  }
   WriteRegDouble(store, kLocationKey, u"NewAValue", next.AValue);
   WriteRegDouble(store, kLocationKey, u"NewBValue", next.BValue);
   WriteRegDouble(store, kLocationKey, u"NewRotate", 0.0);
@@ -136,8 +146,12 @@ void StoreAllSettings(SettingsStore& store, const Settings& settings, RunKind ki
       continue;
     }
     if (entry.subkey == kLocationKey && entry.name == u"Zoom") {
+      // The view's zoom scaled to the saver's frame; kept within the range
+      // the next load accepts, and never a NaN.
       const double zoom = settings.location.Zoom;
-      WriteRegDouble(store, kLocationKey, u"Zoom", zoom == -1.0 ? zoom : zoom / zoomDivisor);
+      const double stored = zoom / zoomDivisor;
+      WriteRegDouble(store, kLocationKey, u"Zoom",
+                     zoom == -1.0 || std::isnan(stored) ? -1.0 : ClampZoom(stored));
       continue;
     }
     StoreCatalogueEntry(store, entry, settings);

@@ -35,6 +35,12 @@ constexpr UsableRange kIterations{1, kCountCeiling};
 // Points of the plane: far beyond the set at the widest view of the largest
 // picture; much further out the kernels' squares overflow.
 constexpr UsableRange kPlane{-1e6, 1e6};
+// The view's height in the plane, as the view keeps it; a stored zoom outside
+// it (0, infinity, far past the precision of a double) draws one colour.
+constexpr UsableRange kZoom{kMinZoom, kMaxZoom};
+// The view's turn in radians: the program's sine and cosine are exact
+// within it; far beyond it they leave [-1, 1] and the view draws one colour.
+constexpr UsableRange kAngle{-1.6e6, 1.6e6};
 constexpr UsableRange kNonNegative{0, 2147483647.0};
 // Hue exponents: the program keeps them within 0.05..50 and a new palette
 // spreads each by at most a factor of 2 around the common one.
@@ -72,7 +78,7 @@ constexpr CatalogueEntry kCatalogue[] = {
     {.name = u"UserMoved", .subkey = kLocationKey, .kind = kFlag, .fallback = 0, .save = kA,
      .load = LoadRule::HandOver, .field = Field<&S::app, &A::UserMoved>()},
     {.name = u"Zoom", .subkey = kLocationKey, .kind = kReal, .fallback = -1, .save = kA,
-     .field = Field<&S::location, &L::Zoom>()},
+     .use = kZoom, .field = Field<&S::location, &L::Zoom>()},
     {.name = u"AValue", .subkey = kLocationKey, .kind = kReal, .fallback = -2.0, .save = kA,
      .use = kPlane, .field = Field<&S::location, &L::AValue>()},
     {.name = u"BValue", .subkey = kLocationKey, .kind = kReal, .fallback = -1.15, .save = kA,
@@ -80,10 +86,10 @@ constexpr CatalogueEntry kCatalogue[] = {
     {.name = u"Julia", .subkey = kLocationKey, .kind = kFlag, .fallback = 0, .save = kA,
      .field = Field<&S::location, &L::Julia>()},
     {.name = u"Rotate", .subkey = kLocationKey, .kind = kReal, .fallback = 0.0, .save = kA,
-     .field = Field<&S::location, &L::Rotate>()},
+     .use = kAngle, .field = Field<&S::location, &L::Rotate>()},
     // The next location, read by the next-location rule, written by the hand-over.
     {.name = u"NewZoom", .subkey = kLocationKey, .kind = kReal, .fallback = -1, .save = kQ,
-     .load = LoadRule::HandOver, .field = Field<&S::location, &L::Zoom>()},
+     .load = LoadRule::HandOver, .use = kZoom, .field = Field<&S::location, &L::Zoom>()},
     {.name = u"NewFunction", .subkey = kLocationKey, .kind = kDword, .fallback = 0, .save = kQ,
      .load = LoadRule::HandOver, .low = 0, .high = 7,
      .use = kTableIndex, .field = Field<&S::location, &L::Function>()},
@@ -95,7 +101,7 @@ constexpr CatalogueEntry kCatalogue[] = {
      .use = kPlane, .field = Field<&S::location, &L::BValue>()},
     {.name = u"NewRotate", .subkey = kLocationKey, .kind = kReal,
      .from = DefaultRule::LoadedRotate, .save = kQ, .load = LoadRule::HandOver,
-     .field = Field<&S::location, &L::Rotate>()},
+     .use = kAngle, .field = Field<&S::location, &L::Rotate>()},
     // After the next location: a run that starts there takes its point as the
     // default Julia constant, not the point the last run ended at.
     {.name = u"xJulia", .subkey = kLocationKey, .kind = kReal, .from = DefaultRule::LoadedAValue,

@@ -1,6 +1,7 @@
 #include "persist/settings_store.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "persist/decimal_text.h"
@@ -90,6 +91,8 @@ bool WriteRegDword(SettingsStore& store, std::u16string_view subkey, std::u16str
 
 bool WriteRegDouble(SettingsStore& store, std::u16string_view subkey, std::u16string_view name,
                     double value) {
+  // A NaN would be read back as a number by nobody; the stored value stays.
+  if (std::isnan(value)) return false;
   std::u16string text = PrintfText("%.18g", value);
   if (text.size() > 127) text.resize(127);
   return store.WriteRegValue(subkey, name, text.c_str(), kKindString, 0);

@@ -102,7 +102,8 @@ class SettingsBatch {
 
 bool WriteRegDword(SettingsStore& store, std::u16string_view subkey, std::u16string_view name,
                    std::uint32_t value);
-// The value printed with "%.18g", so every double reads back unchanged.
+// The value printed with "%.18g", so every double reads back unchanged. A
+// NaN is not written (false).
 bool WriteRegDouble(SettingsStore& store, std::u16string_view subkey, std::u16string_view name,
                     double value);
 // Text up to its first NUL, stored with a terminator.

@@ -16,13 +16,17 @@ std::u16string SnapshotName(std::u16string_view folder, std::u16string_view pref
 SnapshotChoice ChooseSnapshot(std::u16string_view folder, std::u16string_view prefix, int nextIndex,
                               const std::function<bool(const std::u16string&)>& fileExists) {
   SnapshotChoice choice;
-  int number = nextIndex;
+  // A stored index outside the numbers (a DWORD read as negative) starts
+  // again at the first one.
+  int number = nextIndex >= 1 && nextIndex <= kLastSnapshotNumber ? nextIndex : 1;
   std::u16string name = SnapshotName(folder, prefix, number);
   // The numbers run out only after two thousand million files.
-  while (fileExists(name) && number < 2147483646) name = SnapshotName(folder, prefix, ++number);
+  while (fileExists(name) && number < kLastSnapshotNumber) {
+    name = SnapshotName(folder, prefix, ++number);
+  }
   choice.jpegPath = std::move(name);
   choice.number = number;
-  choice.nextIndex = number + 1;
+  choice.nextIndex = number < kLastSnapshotNumber ? number + 1 : 1;
   return choice;
 }
 

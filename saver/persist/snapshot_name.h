@@ -19,13 +19,18 @@ inline constexpr std::size_t kAutoSaveDirBound = 510;
 // "%s\%s%04d.jpg": folder, prefix, number with at least four digits.
 std::u16string SnapshotName(std::u16string_view folder, std::u16string_view prefix, int number);
 
+// The highest snapshot number; the one after it is 1 again.
+inline constexpr int kLastSnapshotNumber = 2147483647;
+
 struct SnapshotChoice {
   std::u16string jpegPath;
   int number = 0;
-  int nextIndex = 0;  // to store as NextIndex: the number used + 1
+  int nextIndex = 0;  // to store as NextIndex: the number used + 1 (1 after the last)
 };
 
-// The first number from nextIndex on whose name belongs to no existing file.
+// The first number from nextIndex on whose name belongs to no existing file
+// (from 1 when nextIndex is not in 1..kLastSnapshotNumber; the last number
+// is taken when every one above nextIndex is).
 SnapshotChoice ChooseSnapshot(std::u16string_view folder, std::u16string_view prefix, int nextIndex,
                               const std::function<bool(const std::u16string&)>& fileExists);
 

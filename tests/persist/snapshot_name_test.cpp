@@ -30,6 +30,14 @@ TEST(ChooseSnapshot, NamesAndCollisions) {
       {u"", 1, {}, u"C:\\Pics\\0001.jpg", 2},
       {u"KM-", 7, {u"C:\\Pics\\KM-0001.jpg"}, u"C:\\Pics\\KM-0007.jpg", 8},
       {u"Fractal ", 9999, {u"C:\\Pics\\Fractal 9999.jpg"}, u"C:\\Pics\\Fractal 10000.jpg", 10001},
+      // A stored DWORD above the numbers (0xffffffff, 0x80000000) reads as
+      // negative: the numbers start again, never "KM--001".
+      {u"KM-", -1, {}, u"C:\\Pics\\KM-0001.jpg", 2},
+      {u"KM-", -2147483647 - 1, {}, u"C:\\Pics\\KM-0001.jpg", 2},
+      {u"KM-", 0, {}, u"C:\\Pics\\KM-0001.jpg", 2},
+      // The last number is used, and the one after it is 1, not -2147483648.
+      {u"KM-", 2147483647, {}, u"C:\\Pics\\KM-2147483647.jpg", 1},
+      {u"KM-", 2147483646, {u"C:\\Pics\\KM-2147483646.jpg"}, u"C:\\Pics\\KM-2147483647.jpg", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "prefix '" << Narrow(c.prefix) << "' from " << c.nextIndex);

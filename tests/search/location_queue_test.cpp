@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <thread>
@@ -25,9 +27,15 @@ std::u16string Slot(int n) {
 
 void StoreSlot(SettingsStore& store, int n, int function, double a = -0.75, double b = 0.1,
                double zoom = 0.01) {
-  WriteRegDouble(store, Slot(n), u"A", a);
-  WriteRegDouble(store, Slot(n), u"B", b);
-  WriteRegDouble(store, Slot(n), u"Zoom", zoom);
+  // As text, so that a slot can hold what no writer of the program stores (NaN).
+  const auto real = [&](std::u16string_view name, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.18g", value);
+    WriteRegString(store, Slot(n), name, std::u16string(text, text + std::strlen(text)));
+  };
+  real(u"A", a);
+  real(u"B", b);
+  real(u"Zoom", zoom);
   WriteRegDword(store, Slot(n), u"Valid", 1);
   WriteRegDword(store, Slot(n), u"Function", static_cast<std::uint32_t>(function));
 }
@@ -236,10 +244,18 @@ TEST_F(QueueFixture, SlotsThatCannotBeDrawnAreFreedAndSkipped) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {"NaN corner", nan, 0.1, 0.01, 0},          {"infinite corner", -0.75, inf, 0.01, 0},
-      {"far corner", 1e308, 0.1, 0.01, 0},        {"NaN height", -0.75, 0.1, nan, 0},
-      {"zero height", -0.75, 0.1, 0.0, 0},        {"negative height", -0.75, 0.1, -1.0, 0},
+      {"NaN corner", nan, 0.1, 0.01, 0},
+      {"infinite corner", -0.75, inf, 0.01, 0},
+      {"far corner", 1e308, 0.1, 0.01, 0},
+      {"NaN height", -0.75, 0.1, nan, 0},
+      {"zero height", -0.75, 0.1, 0.0, 0},
+      {"negative height", -0.75, 0.1, -1.0, 0},
       {"no such function", -0.75, 0.1, 0.01, 12},
+      // Finite and positive, but beyond what the view can draw: one colour.
+      {"tiny height", -0.75, 0.1, 1e-300, 0},
+      {"height below the view", -0.75, 0.1, 5e-14, 0},
+      {"huge height", -0.75, 0.1, 1e308, 0},
+      {"height above the view", -0.75, 0.1, 11.0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

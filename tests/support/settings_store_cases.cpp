@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "base/shared_random.h"
@@ -442,6 +443,100 @@ TEST_P(CatalogueCases, DamagedValuesLoadAsDocumented) {
   store->WriteRegValue(u"SS\\Color", u"Custom", big.data(), kKindBinary, 65);
   s = Loaded(*store, RunKind::Other);
   for (int i = 0; i < 64; ++i) EXPECT_EQ(s.app.Custom[i], 0) << i;
+}
+
+// A stored zoom outside the view's range draws one colour for a whole run:
+// it counts as missing, in the view and in the hand-over alike.
+TEST_P(CatalogueCases, AStoredZoomOutsideTheViewCountsAsMissing) {
+  struct Case {
+    std::u16string_view text;
+    double zoom;  // as loaded
+  };
+  const Case cases[] = {
+      {u"inf", -1.0},    {u"0", -1.0},   {u"1e-300", -1.0}, {u"5e-14", -1.0},
+      {u"1e308", -1.0},  {u"nan", -1.0}, {u"-1e308", -1.0}, {u"-inf", -1.0},
+      {u"1e-13", 1e-13}, {u"10", 10.0},  {u"0.5", 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.text));
+    WriteRegDword(*store, u"SS\\Location", u"UserMoved", 0);
+    WriteRegString(*store, u"SS\\Location", u"Zoom", c.text);
+    WriteRegString(*store, u"SS\\Location", u"NewZoom", c.text);
+    WriteRegDouble(*store, u"SS\\Location", u"NewAValue", 0.25);
+    SettingsLoadResult result;
+    const Settings s = Loaded(*store, RunKind::Other, &result);
+    EXPECT_EQ(s.location.Zoom, c.zoom);
+    EXPECT_EQ(result.startedAtNextLocation, c.zoom != -1.0);
+  }
+}
+
+// A turn far beyond the sine's exact range gave one colour (all reals at
+// -1e308): it counts as missing, and the view starts unturned.
+TEST_P(CatalogueCases, AStoredTurnOutsideItsRangeCountsAsMissing) {
+  struct Case {
+    std::u16string_view text;
+    double rotate;
+  };
+  const Case cases[] = {{u"-1e308", 0.0}, {u"1e18", 0.0},      {u"inf", 0.0},
+                        {u"2e6", 0.0},    {u"-1.5e6", -1.5e6}, {u"3.5", 3.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.text));
+    WriteRegString(*store, u"SS\\Location", u"Rotate", c.text);
+    EXPECT_EQ(Loaded(*store, RunKind::Other).location.Rotate, c.rotate);
+  }
+}
+
+TEST_P(CatalogueCases, NoNaNAndNoZoomOutsideTheViewIsWritten) {
+  Settings s = Loaded(*store, RunKind::Other);
+  s.location.Zoom = 0.5;
+  s.location.AValue = 0.125;
+  StoreAllSettings(*store, s, RunKind::Other, false, 1.0, nullptr);
+  const double nan = std::nan("");
+  s.location.AValue = nan;
+  s.location.BValue = nan;
+  s.location.Zoom = nan;
+  StoreAllSettings(*store, s, RunKind::Other, false, 1.0, nullptr);
+  EXPECT_EQ(Narrow(StoredString(*store, u"SS\\Location", u"AValue")), "0.125");  // kept
+  EXPECT_EQ(Narrow(StoredString(*store, u"SS\\Location", u"BValue")), "-1.14999999999999991");
+  EXPECT_EQ(ReadRegDouble(*store, u"SS\\Location", u"Zoom", 0), -1.0);
+  EXPECT_FALSE(WriteRegDouble(*store, u"SS\\Color", u"Probe", nan));
+  EXPECT_FALSE(Has(*store, u"SS\\Color", u"Probe"));
+  // A zoom beyond the range after the frame's scaling is kept at its edge.
+  for (const double zoom : {std::numeric_limits<double>::infinity(), 1e308, 1e-300}) {
+    SCOPED_TRACE(zoom);
+    s.location.Zoom = zoom;
+    s.location.AValue = 0.125;
+    s.location.BValue = 0.0;
+    StoreAllSettings(*store, s, RunKind::Other, false, 1.0, nullptr);
+    const double stored = ReadRegDouble(*store, u"SS\\Location", u"Zoom", 0);
+    EXPECT_EQ(stored, zoom > 1.0 ? 10.0 : 1e-13);
+  }
+}
+
+// The hand-over stores only a view the next run can draw: a queue slot of an
+// absurd but finite zoom gave a one-colour screen at the next start.
+TEST_P(CatalogueCases, TheHandOverStoresOnlyADrawableView) {
+  struct Case {
+    NextLocation next;
+    bool stored;
+  };
+  const Case cases[] = {
+      {{0.25, -0.5, 1e308, 3}, false},        {{0.25, -0.5, 1e-300, 3}, false},
+      {{0.25, -0.5, 0.0, 3}, false},          {{0.25, -0.5, -1.0, 3}, false},
+      {{0.25, -0.5, std::nan(""), 3}, false}, {{-1e308, -0.5, 0.001, 3}, false},
+      {{0.25, 1e300, 0.001, 3}, false},       {{0.25, -0.5, 0.001, 8}, false},
+      {{0.25, -0.5, 0.001, 3}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.next.AValue << "," << c.next.BValue << "," << c.next.Zoom
+                                    << " func " << c.next.Function);
+    WriteRegString(*store, u"SS\\Location", u"NewZoom", u"old");
+    Settings s = Loaded(*store, RunKind::Other);
+    HandOver queue;
+    queue.next = c.next;
+    EXPECT_EQ(HandOverNextLocation(*store, s, queue), c.stored);
+    EXPECT_EQ(StoredString(*store, u"SS\\Location", u"NewZoom") != u"old", c.stored);
+  }
 }
 
 TEST_P(CatalogueCases, ACancelledConfigurationRunStillStoresTheTiming) {

@@ -33,6 +33,7 @@
 #include "resources/resource_ids.h"
 #include "search/search_shared.h"
 #include "linux/libpng_encoder.h"
+#include "kiv_argument.h"
 #include "snapshot_files.h"
 #include "staged_file.h"
 #include "x_monitors.h"
@@ -115,6 +116,15 @@ bool XSaver::Start() {
   ElapsedTime(1000.0);  // the time line starts before any other thread exists
   TheSharedRandom().Seed(static_cast<std::int32_t>(std::time(nullptr)));
   ShortRandom::Seed(static_cast<std::uint32_t>(std::time(nullptr)));
+  // A location file that cannot be used ends the run before anything opens.
+  KivArgument kiv;
+  if (!options_.kivFile.empty()) {
+    kiv = CheckKivArgument(options_.kivFile);
+    if (!kiv.error.empty()) {
+      std::fprintf(stderr, "kivsaver: %s\n", kiv.error.c_str());
+      return false;
+    }
+  }
   x_ = XOpenDisplay(nullptr);
   if (x_ == nullptr) {
     std::fprintf(stderr, "kivsaver: cannot open the display %s\n",
@@ -176,15 +186,7 @@ bool XSaver::Start() {
 
   if (!OpenWindow(frameW, frameH)) return false;
   StartPicture();
-  if (!options_.kivFile.empty()) {
-    std::filesystem::path kiv(options_.kivFile);
-    if (kiv.extension() == ".png") kiv.replace_extension(".kiv");
-    if (!std::filesystem::exists(kiv)) {
-      std::fprintf(stderr, "kivsaver: no location file %s\n", kiv.c_str());
-      return false;
-    }
-    view->DropFiles({Utf8ToUtf16(kiv.string())});
-  }
+  if (!kiv.file.empty()) view->DropFiles({Utf8ToUtf16(kiv.file.string())});
   if (options_.mode == ShowMode::kFullScreen) CreateMonitorWindows();
 
   zoomFinder = std::make_unique<LocationFinder>();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 
@@ -6,10 +7,15 @@
 #include "persist/settings_tree.h"
 
 // The settings store of the Linux tools: the key tree kept as one readable
-// text file (see settings_text.h). Every read loads the file and every write
-// replaces it whole and atomically (temporary file, flush, rename), so a
-// crash leaves the old or the new settings, never a mixture. Inside a batch
-// the file is read once and written once at the end.
+// text file (see settings_text.h). A read parses the file only when it
+// changed since the last parse (another inode, size or modification time),
+// and every write replaces it whole and atomically (temporary file, flush,
+// rename), so a crash leaves the old or the new settings, never a mixture.
+// Inside a batch the file is read once and written once at the end. The
+// replacement keeps the file's permissions; a settings file that is a
+// symbolic link is written through to the link's target (the link stays),
+// and one whose link leads nowhere is not written. The first read removes
+// the temporary files of writes whose process was killed.
 //
 // A file that cannot be parsed in places loads what it can. A file that
 // exists but cannot be read, or is 1 MiB or larger, reads as empty and is
@@ -19,10 +25,22 @@ class SettingsFile : public SettingsStore {
  public:
   explicit SettingsFile(std::filesystem::path file);
 
+  // Which file the cached tree was parsed from.
+  struct FileStamp {
+    bool known = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds
+    bool operator==(const FileStamp&) const = default;
+  };
+
   void BeginBatch() override;
   void EndBatch() override;
 
   const std::filesystem::path& file() const { return file_; }
+  // How many times the file has been parsed (start-up reads every setting).
+  int Parses() const { return parses_; }
 
  protected:
   Lookup GetValue(const ReadPath& path, std::u16string_view name, std::size_t maxBytes,
@@ -31,11 +49,18 @@ class SettingsFile : public SettingsStore {
                 std::span<const std::byte> bytes) override;
 
  private:
+  // Brings cachedTree_ up to the file; false when it must not be overwritten.
+  bool Refresh();
   // Loads the file; false when it must not be overwritten.
-  bool Load(SettingsTree& tree) const;
-  bool Save(const SettingsTree& tree) const;
+  bool Load(SettingsTree& tree);
+  bool Save(const SettingsTree& tree);
 
   std::filesystem::path file_;
+  bool swept_ = false;
+  int parses_ = 0;
+  bool cacheValid_ = false;
+  FileStamp cachedStamp_;
+  SettingsTree cachedTree_;
   std::recursive_mutex lock_;
   int batchDepth_ = 0;
   bool batchWritable_ = false;

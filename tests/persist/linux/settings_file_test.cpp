@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -140,4 +142,117 @@ TEST(SettingsFile, AMalformedFileLoadsWhatItCanAndKeepsTheRest) {
   EXPECT_EQ(ReadRegDword(store, u"SS\\Location", u"UserMoved", 9), 0u);
   EXPECT_EQ(ReadRegDword(store, u"SS\\Options", u"CPU", 0), 50u);
   fs::remove_all(folder);
+}
+
+namespace {
+
+fs::perms ModeOf(const fs::path& path) { return fs::status(path).permissions(); }
+
+// A process id that ran and has ended.
+int DeadProcessId() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+}  // namespace
+
+// The file keeps what the user made of it: its permissions, and a symbolic
+// link in its place.
+TEST(SettingsFile, ARewriteKeepsTheModeAndWritesThroughALink) {
+  const fs::path folder = FreshFolder();
+  fs::create_directories(folder / "dotfiles");
+  struct Case {
+    const char* name;
+    fs::perms mode;
+  };
+  for (const Case& c : {Case{"private.ini", fs::perms::owner_read | fs::perms::owner_write},
+                        Case{"group.ini", fs::perms::owner_read | fs::perms::owner_write |
+                                              fs::perms::group_read}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = folder / c.name;
+    std::ofstream(file) << "[SS\\Options]\nCPU=dword:50\n";
+    fs::permissions(file, c.mode);
+    SettingsFile store(file);
+    ASSERT_TRUE(WriteRegDword(store, u"SS\\Options", u"CPU", 60));
+    EXPECT_EQ(ReadRegDword(store, u"SS\\Options", u"CPU", 0), 60u);
+    EXPECT_EQ(ModeOf(file), c.mode);
+  }
+
+  // Through a link: the link stays, its target gets the values and its mode.
+  const fs::path target = folder / "dotfiles" / "kiv.ini";
+  std::ofstream(target) << "[SS\\Options]\nCPU=dword:50\n";
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path link = folder / "settings.ini";
+  fs::create_symlink(target, link);
+  SettingsFile linked(link);
+  Settings settings;
+  LoadAllSettings(linked, settings, RunKind::Other, nullptr);
+  StoreAllSettings(linked, settings, RunKind::Other, false, 1.0, nullptr);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+  EXPECT_EQ(fs::read_symlink(link), target);
+  EXPECT_NE(Contents(target).find("AntialiasLevel=dword:16"), std::string::npos);
+  EXPECT_EQ(ModeOf(target), fs::perms::owner_read | fs::perms::owner_write);
+
+  // A link that leads nowhere is left as it is.
+  const fs::path dangling = folder / "dangling.ini";
+  fs::create_symlink(folder / "gone" / "kiv.ini", dangling);
+  SettingsFile nowhere(dangling);
+  EXPECT_FALSE(WriteRegDword(nowhere, u"SS\\Options", u"CPU", 60));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dangling)));
+  EXPECT_FALSE(fs::exists(folder / "gone"));
+}
+
+// A write killed before its rename leaves "settings.ini.tmp-PID-N"; the next
+// run removes those of processes that no longer run, and nothing else.
+TEST(SettingsFile, TheFirstReadRemovesTemporariesOfDeadProcesses) {
+  const fs::path folder = FreshFolder();
+  fs::create_directories(folder);
+  const fs::path file = folder / "settings.ini";
+  std::ofstream(file) << "[SS\\Options]\nCPU=dword:50\n";
+  const std::string dead = std::to_string(DeadProcessId());
+  const std::string running = std::to_string(::getppid());
+  struct Case {
+    std::string name;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"settings.ini.tmp-" + dead + "-0", false},   {"settings.ini.tmp-" + dead + "-17", false},
+      {"settings.ini.tmp-" + running + "-0", true},  // still being written
+      {"settings.ini.tmp-" + dead, true},            // not a name of ours
+      {"settings.ini.tmp-" + dead + "-x", true},    {"settings.ini.tmp--1-0", true},
+      {"other.ini.tmp-" + dead + "-0", true},       {"settings.ini.partial-" + dead + "-0", true},
+  };
+  for (const Case& c : cases) std::ofstream(folder / c.name) << "partial";
+  SettingsFile store(file);
+  EXPECT_EQ(ReadRegDword(store, u"SS\\Options", u"CPU", 0), 50u);
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(folder / c.name), c.stays) << c.name;
+}
+
+// Start-up reads every setting one by one; the file is parsed once for all
+// of them, and again only when it has been replaced.
+TEST(SettingsFile, ALoadParsesTheFileOnce) {
+  const fs::path folder = FreshFolder();
+  fs::create_directories(folder);
+  const fs::path file = folder / "settings.ini";
+  {
+    std::ofstream out(file);
+    out << "[SS\\Options]\nCPU=dword:50\n";
+    out << std::string(kSettingsFileLimit - 1000, ';') << "\n";
+  }
+  // As old as a settings file usually is at start-up.
+  fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
+  SettingsFile store(file);
+  Settings settings;
+  LoadAllSettings(store, settings, RunKind::Other, nullptr);
+  EXPECT_EQ(settings.app.CPU, 50);
+  for (int i = 0; i < 40; ++i) ReadRegDword(store, u"SS\\Queue\\1", u"Valid", 0);
+  EXPECT_EQ(store.Parses(), 1);
+  // Another writer's replacement is seen at the next read.
+  SettingsFile other(file);
+  ASSERT_TRUE(WriteRegDword(other, u"SS\\Options", u"CPU", 60));
+  EXPECT_EQ(ReadRegDword(store, u"SS\\Options", u"CPU", 0), 60u);
+  EXPECT_EQ(store.Parses(), 2);
 }
