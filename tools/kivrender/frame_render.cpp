@@ -178,6 +178,7 @@ FrameResult RenderAsFiled(Scene& scene, const FrameRequest& request, const Progr
                           FrameStorage& storage) {
   const Scene start = scene;
   FrameResult frame = RenderFrame(scene, request, progress, &storage);
+  int renders = 1;
   for (int again = 0; again < 2 && (request.stop == nullptr || !request.stop()) &&
                       scene.settings.location.Limit != start.settings.location.Limit &&
                       scene.settings.location.Limit != 0;
@@ -187,8 +188,10 @@ FrameResult RenderAsFiled(Scene& scene, const FrameRequest& request, const Progr
     const int startLimit = next.settings.location.Limit;
     storage.GiveBack(frame.picture);
     frame = RenderFrame(next, request, progress, &storage);
+    ++renders;
     scene = std::move(next);
     if (scene.settings.location.Limit == startLimit) break;
   }
+  frame.renders = renders;
   return frame;
 }

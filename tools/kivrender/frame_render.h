@@ -36,6 +36,7 @@ struct FrameResult {
   // From the start of the frame to its first complete coarse picture, which
   // the saver shows at once; -1 when the frame had none.
   double firstPictureMs = -1.0;
+  int renders = 1;  // frames drawn for this picture (two when the limit was filed anew)
 };
 
 using ProgressReport = std::function<void(const ProgressSnapshot&)>;
