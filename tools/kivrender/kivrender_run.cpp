@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/view_geometry.h"
 #include "bench_figures.h"
 #include "byte_file.h"
 #include "find_option.h"
@@ -53,6 +55,25 @@ double ReferenceHeightFor(const RenderOptions& o) {
   return kSaverReferenceHeight * o.size.height / o.framing->height;
 }
 
+// A zoom brought into range keeps the centre of the picture the file asked
+// for, not its corner: the corner is the point of pixel (0, 0), and keeping
+// it would slide the picture's middle away. Returns the rest of the message.
+std::string KeepCentreOfZoom(FractalLocation& location, double asked, const RenderOptions& o) {
+  const double drawn = location.Zoom;
+  char shown[64];
+  std::snprintf(shown, sizeof shown, "%g", 1.0 / drawn);
+  // A span that is no number or not above zero has no centre to keep.
+  if (!(asked > 0.0) || !std::isfinite(asked)) {
+    return std::string("is outside what can be drawn; drawn at Zoom=") + shown;
+  }
+  // From the span asked for to the one drawn (the same range rule), about
+  // the middle pixel.
+  location.Zoom = asked;
+  ZoomAboutPixel(location, ReferenceHeightFor(o), o.size.width / 2, o.size.height / 2, 1.0);
+  return std::string("is outside what can be drawn; drawn at Zoom=") + shown +
+         " about the same centre";
+}
+
 // Progress on stderr, redrawn at most ten times a second.
 class ProgressLine {
  public:
@@ -86,14 +107,18 @@ struct SceneSetup {
 SceneSetup BuildScene(const RenderOptions& o, std::ostream& out, std::ostream& err) {
   SceneSetup setup;
   if (o.kivPath) {
-    std::vector<std::string> ignored;
-    switch (LoadLocationFile(PathFromUtf8(*o.kivPath), setup.scene, &ignored)) {
+    LocationFileNotes notes;
+    switch (LoadLocationFile(PathFromUtf8(*o.kivPath), setup.scene, &notes)) {
       case LocationLoad::kOk:
-        if (!ignored.empty()) {
+        if (!notes.ignored.empty()) {
           std::string lines;
-          for (const std::string& line : ignored) lines += (lines.empty() ? "" : ", ") + line;
+          for (const std::string& line : notes.ignored) lines += (lines.empty() ? "" : ", ") + line;
           err << "kivrender: " << Quoted(*o.kivPath) << ": ignored " << lines
               << " (not a number, or outside what can be drawn); the defaults stand\n";
+        }
+        if (!notes.zoomLine.empty()) {
+          err << "kivrender: " << Quoted(*o.kivPath) << ": " << notes.zoomLine << " "
+              << KeepCentreOfZoom(setup.scene.settings.location, notes.zoomAsked, o) << '\n';
         }
         break;
       case LocationLoad::kNotALocation:
