@@ -10,7 +10,7 @@
 namespace {
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-constexpr std::uint8_t kFilterUp = 2;
+constexpr std::uint8_t kFilterAverage = 3;
 constexpr int kLevel = 1;
 // IDAT chunks of at most this many bytes, as common encoders write them.
 constexpr std::size_t kIdatChunk = std::size_t{1} << 20;
@@ -32,31 +32,29 @@ void PutChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::
 }
 
 // Each row as PNG stores it: the filter byte, then red, green, blue per
-// pixel, each the difference from the byte above (Up). The stored words are
-// blue, green, red, unused; the row above the top row counts as zeros.
-void UpFilteredRows(const BottomUpRows& rows, std::vector<std::uint8_t>& out) {
+// pixel, each less the mean of the same byte to its left and above it
+// (Average); bytes outside the picture count as zeros. The stored words are
+// blue, green, red, unused, rows bottom-up.
+void AverageFilteredRows(const BottomUpRows& rows, std::vector<std::uint8_t>& out) {
   const std::size_t w = static_cast<std::size_t>(rows.width);
   const std::size_t line = 1 + 3 * w;
   out.resize(line * static_cast<std::size_t>(rows.height));
+  const std::vector<std::uint8_t> zeros(4 * w, 0);
   for (int y = 0; y < rows.height; ++y) {
     const std::uint8_t* cur =
         rows.pixels + static_cast<std::ptrdiff_t>(rows.height - 1 - y) * rows.stride;
+    // The row above is the next stored row.
+    const std::uint8_t* up = y == 0 ? zeros.data() : cur + rows.stride;
     std::uint8_t* o = out.data() + line * static_cast<std::size_t>(y);
-    o[0] = kFilterUp;
+    o[0] = kFilterAverage;
     ++o;
-    if (y == 0) {
-      for (std::size_t x = 0; x < w; ++x) {
-        o[3 * x] = cur[4 * x + 2];
-        o[3 * x + 1] = cur[4 * x + 1];
-        o[3 * x + 2] = cur[4 * x];
+    for (int c = 0; c < 3; ++c) o[c] = static_cast<std::uint8_t>(cur[2 - c] - (up[2 - c] >> 1));
+    for (std::size_t x = 1; x < w; ++x) {
+      for (std::size_t c = 0; c < 3; ++c) {
+        const std::size_t b = 4 * x + 2 - c;
+        const unsigned mean = (static_cast<unsigned>(cur[b - 4]) + up[b]) >> 1;
+        o[3 * x + c] = static_cast<std::uint8_t>(cur[b] - mean);
       }
-      continue;
-    }
-    const std::uint8_t* up = cur + rows.stride;  // the row above, one stored row later
-    for (std::size_t x = 0; x < w; ++x) {
-      o[3 * x] = static_cast<std::uint8_t>(cur[4 * x + 2] - up[4 * x + 2]);
-      o[3 * x + 1] = static_cast<std::uint8_t>(cur[4 * x + 1] - up[4 * x + 1]);
-      o[3 * x + 2] = static_cast<std::uint8_t>(cur[4 * x] - up[4 * x]);
     }
   }
 }
@@ -75,7 +73,7 @@ std::vector<std::uint8_t> EncodePng(const BottomUpRows& rows, std::string_view l
   if (!compressor) return file;
 
   std::vector<std::uint8_t> filtered;
-  UpFilteredRows(rows, filtered);
+  AverageFilteredRows(rows, filtered);
   std::vector<std::uint8_t> packed(
       libdeflate_zlib_compress_bound(compressor.get(), filtered.size()));
   const std::size_t packedSize = libdeflate_zlib_compress(
