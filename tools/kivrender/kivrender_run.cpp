@@ -218,9 +218,10 @@ struct WholeRun {
 };
 
 // What a user waits for: the picture drawn as its file will draw it (a
-// second frame when the limit is filed anew), from fresh storage as a new
-// process starts, then the picture and the location file written. They go
-// to new temporary files in the system's temporary folder, removed again.
+// second frame only when the limit still moves after the frame's restarts),
+// from fresh storage as a new process starts, then the picture and the
+// location file written. They go to new temporary files in the system's
+// temporary folder, removed again.
 WholeRun BenchWholeRun(const Scene& start, const FrameRequest& request, ImageFormat format,
                        int runs) {
   const std::unique_ptr<ImageEncoder> encoder = MakeImageEncoder(format);
