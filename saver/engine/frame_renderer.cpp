@@ -182,6 +182,8 @@ void FrameRenderer::StartFrame() {
   // The limit adaptation never goes above the hard cap; neither does the
   // limit a frame starts with, whatever the view brought in.
   location_.Limit = std::min(location_.Limit, settings_.MaxIterations);
+  frameStartLimit_ = location_.Limit;
+  restartsLeft_ = limitRestarts_;
   ResetFrame();
   limitCheckPending_ = true;
   frameActive_ = true;
@@ -295,6 +297,13 @@ void FrameRenderer::RenderTick(RenderSlice slice) {
     if (SampleCountRange(low, high)) {
       if (high - low < 2) host_.DebugTrace("Blank Zoom\n");
       const int limit = ChooseLimit(low, settings_.IterationRange, location_.Zoom);
+      if (limit != location_.Limit && restartsLeft_ > 0) {
+        --restartsLeft_;
+        location_.Limit = limit;
+        RestartAtLimit();  // the check comes again after the first grid
+        if (!host_.PictureChangeInProgress()) host_.ArmRefreshTimer(kRefreshTimerMs);
+        return;
+      }
       if (limit != location_.Limit) {
         const int old = location_.Limit;
         location_.Limit = limit;
@@ -751,6 +760,24 @@ void FrameRenderer::RetirePixels(int oldLimit, int newLimit) {
   ForEachRowShare(pool_, H, shares, [&](int, int first, int last) {
     ResetRetiredRows(planes, retire_, first, last);
   });
+}
+
+// As a frame started from the new limit begins: fresh cells (in shares on
+// the pool), the normaliser of a renderer that has lit nothing, every band
+// at the first grid.
+void FrameRenderer::RestartAtLimit() {
+  if (planes_ != nullptr && !planes_->Empty()) {
+    PixelBuffers& planes = *planes_;
+    const std::size_t held = planes.CellsHeld();
+    const int shares = std::min(bandCount_, planes.height);
+    ForEachRowShare(pool_, shares, shares, [&](int k, int, int) {
+      const auto at = [&](int j) { return held * static_cast<std::size_t>(j) / shares; };
+      planes.ResetCells(at(k), at(k + 1));
+    });
+  }
+  shading_.statistics.SetLightNormaliser(1.0);
+  frameStartLimit_ = location_.Limit;
+  ResetFrame();
 }
 
 void FrameRenderer::PanView(int dx, int dy, bool shiftPlanes) {

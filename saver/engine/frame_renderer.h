@@ -102,6 +102,17 @@ class FrameRenderer {
   // every slice; call it after changing them when evaluating outside a tick.
   void SyncEvaluator();
 
+  // A frame whose limit moves at the limit check starts again from the new
+  // limit, at most `restarts` times, instead of keeping its cells (0, the
+  // saver's way). Only the first coarse grid is drawn again, and the picture
+  // is the one a frame started from that limit draws: keeping the cells
+  // cannot give it, since the light normaliser taken at the check counts
+  // the light of points that are inside under the new limit, and the relief
+  // of points beside them.
+  void SetLimitRestarts(int restarts) { limitRestarts_ = restarts; }
+  // The limit the running frame started from, after any such restart.
+  int FrameStartLimit() const { return frameStartLimit_; }
+
   // Tests and tools: a replacement clock, or slices without a time limit.
   void SetClock(Clock clock) { clock_ = clock; }
   void SetUnlimitedSlices(bool unlimited) { unlimitedSlices_ = unlimited; }
@@ -123,6 +134,8 @@ class FrameRenderer {
   void SettleInterior();
   // Copies the iteration plane for the antialiasing pass on the pool.
   void TakeAntialiasPlan();
+  // Every cell not computed again and the frame planned anew at the limit.
+  void RestartAtLimit();
 
   // The steps of one band's walk.
   bool AnchorsAreExact() const;
@@ -161,6 +174,9 @@ class FrameRenderer {
   bool limitCheckPending_ = false;
   std::int64_t restartAt_ = 0;
   int lastLowest_ = 1;
+  int limitRestarts_ = 0;
+  int restartsLeft_ = 0;
+  int frameStartLimit_ = 0;
   int batchCells_ = RenderSlice::kDefaultBatchCells;  // of the running tick
 
   Clock clock_;

@@ -380,10 +380,17 @@ bool ReadLocationText(Settings& s, const std::filesystem::path* file,
     if (section == Section::None) continue;
     const std::size_t eq = line.find(u'=');
     if (eq == std::u16string::npos) continue;
-    if (!ApplyLine(s, section, std::u16string_view(line).substr(0, eq),
-                   std::u16string_view(line).substr(eq + 1), state) &&
-        notes != nullptr) {
+    const std::u16string_view key = std::u16string_view(line).substr(0, eq);
+    const std::u16string_view value = std::u16string_view(line).substr(eq + 1);
+    if (!ApplyLine(s, section, key, value, state) && notes != nullptr) {
       notes->ignored.push_back(line);
+    }
+    if (notes != nullptr && section == Section::Location && key == u"Zoom") {
+      // The last Zoom line is the one that counts.
+      const double asked = 1.0 / DecimalToDouble(value);
+      const bool moved = !(asked == s.location.Zoom);
+      notes->zoomLine = moved ? line : std::u16string();
+      notes->zoomAsked = moved ? asked : 0.0;
     }
   }
 

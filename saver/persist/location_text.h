@@ -45,6 +45,10 @@ std::size_t WriteLocationText(const Settings& settings, const std::filesystem::p
 struct LocationTextNotes {
   bool locationSection = false;         // a "[Location]" header was met
   std::vector<std::u16string> ignored;  // lines whose value was ignored, as read
+  // The Zoom line when the zoom rule moved it: the line as read and the span
+  // it asked for (1 / its value), before the rule brought it into range.
+  std::u16string zoomLine;
+  double zoomAsked = 0.0;
 };
 bool ReadLocationText(Settings& settings, const std::filesystem::path* file,
                       const std::u16string_view* text, ColouringReset* colouring,

@@ -2,7 +2,8 @@
 # The same location file draws the same picture on Linux and on Windows:
 # kivrender (linux preset) and kivrender.exe (win64 preset, under wine) write
 # byte-identical BMPs for the two shared views and a Julia view, with texture,
-# light and antialiasing on, on 1, 2 and 7 threads and in the scalar mode.
+# light and antialiasing on, on 1, 2 and 7 threads and in the scalar mode;
+# and a picture drawn from a file's limit is the one its settled limit draws.
 # Usage: identity_test.sh BUILD_ROOT   (uses BUILD_ROOT/linux and BUILD_ROOT/win64)
 set -u
 build_root=$(cd "${1:?usage: identity_test.sh BUILD_ROOT}" && pwd)
@@ -49,6 +50,23 @@ for view in v1 v2 julia; do
   check "$view: Linux and Windows pictures identical" cmp -s "$view-linux.bmp" "$view-wine.bmp"
   check "$view: Windows scalar on 1 thread identical" cmp -s "$view-linux.bmp" "$view-wine-scalar.bmp"
   check "$view: same location file" cmp -s "$view-linux.kiv" "$view-wine.kiv"
+done
+
+# A picture drawn from a file's own limit is, byte for byte, the picture drawn
+# from the limit it settled on (the one its written location file records),
+# whether the limit falls (V1, V2, the Julia view) or rises.
+sed -e 's/^Limit=.*/Limit=40/' v2.kiv >rise.kiv
+limit_of() { iconv -f UTF-16 -t UTF-8 "$1" | tr -d '\r' | sed -n 's/^Limit=//p'; }
+for view in v1 v2 julia rise; do
+  filed=$(tr -d '\r' <"$view.kiv" | sed -n 's/^Limit=//p')
+  "$native" --kiv "$view.kiv" --size 320x240 --threads 2 --quiet --out "$view-filed.bmp"
+  check "$view: rendered from the file's limit" [ $? -eq 0 ]
+  settled=$(limit_of "$view-filed.kiv")
+  check "$view: the limit moved ($filed to $settled)" [ -n "$settled" ] && [ "$settled" != "$filed" ]
+  "$native" --kiv "$view-filed.kiv" --size 320x240 --threads 2 --quiet --out "$view-settled.bmp"
+  check "$view: rendered from the settled limit" [ $? -eq 0 ]
+  check "$view: the same picture from $filed as from $settled" cmp -s "$view-filed.bmp" "$view-settled.bmp"
+  check "$view: the same location file" cmp -s "$view-filed.kiv" "$view-settled.kiv"
 done
 
 summary

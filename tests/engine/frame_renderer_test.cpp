@@ -329,3 +329,41 @@ TEST(FrameRenderer, AFrameNeverStartsAboveTheHardCap) {
   while (h.renderer->FrameActive()) h.renderer->RenderTick();
   EXPECT_LE(h.location.Limit, 1000);
 }
+
+// With restarts, a frame whose limit moves at the limit check draws the
+// planes a frame started from the adapted limit draws, whether the limit
+// falls or rises; the light normaliser (3D light is on by default) is taken
+// again over the new first grid. Without them (the saver) the frame keeps
+// its cells.
+TEST(FrameRenderer, ARestartAtTheNewLimitDrawsTheFrameOfThatLimit) {
+  for (const TestView& v : kViews) {
+    // Every sample of this view is inside, so each check raises the limit
+    // again: it never settles.
+    if (std::string(v.name) == "cardioid inside") continue;
+    for (const int start : {20, 60000}) {
+      SCOPED_TRACE(testing::Message() << v.name << " from " << start);
+      FrameHarness moved(97, 61, 2);
+      ApplyView(moved, v);
+      moved.location.Limit = start;
+      moved.renderer->SetLimitRestarts(2);
+      moved.RenderFrame();
+      const int settled = moved.location.Limit;
+      ASSERT_NE(settled, start);
+      EXPECT_EQ(moved.renderer->FrameStartLimit(), settled);
+
+      FrameHarness direct(97, 61, 2);
+      ApplyView(direct, v);
+      direct.location.Limit = settled;
+      direct.RenderFrame();
+      EXPECT_EQ(direct.location.Limit, settled);
+      EXPECT_TRUE(SamePlanes(moved.planes, direct.planes));
+
+      FrameHarness kept(97, 61, 2);
+      ApplyView(kept, v);
+      kept.location.Limit = start;
+      kept.RenderFrame();
+      EXPECT_NE(kept.location.Limit, start);
+      EXPECT_EQ(kept.renderer->FrameStartLimit(), start);
+    }
+  }
+}

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/fractal_location.h"
 #include "kivrender_cli.h"
+#include "location_io.h"
 
 using namespace kivrender_cli;
 
@@ -132,6 +134,20 @@ TEST(KivrenderCli, PngAndJpegDecodeWithIndependentReaders) {
     std::string narrowed;
     for (std::size_t i = 2; i + 1 < kiv.size(); i += 2) narrowed += kiv[i];
     EXPECT_EQ(text.substr(std::string("KivMandelbrot=").size()), narrowed);
+  }
+
+  // PNG through PIL, which has its own decoder: the same pixels and text.
+  {
+    std::ofstream(ws.Path("pil_png.py"))
+        << "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
+           "open(sys.argv[2], 'wb').write(im.convert('RGB').tobytes())\n"
+           "open(sys.argv[3], 'w', newline='').write(im.text['KivMandelbrot'])\n"
+           "print(im.mode, im.size[0], im.size[1])\n";
+    const Outcome pil = ws.Shell("/usr/bin/python3 pil_png.py p.png pil.rgb pil.txt");
+    ASSERT_EQ(pil.exitCode, 0) << pil.err;
+    EXPECT_EQ(pil.out, "RGB 96 64\n");
+    EXPECT_EQ(Bytes(ws.Path("pil.rgb")), reference.pixels);
+    EXPECT_EQ(Slurp(ws.Path("pil.txt")).rfind("[Location]\r\nAValue=", 0), 0u);
   }
 
   // JPEG at quality 100 stays within a few levels of the exact picture.
@@ -358,6 +374,61 @@ TEST(KivrenderCli, ValuesThatCannotBeDrawnAreIgnoredInOneLine) {
   EXPECT_EQ(narrow.find("nan"), std::string::npos);
   EXPECT_EQ(narrow.find("inf"), std::string::npos);
   EXPECT_NE(narrow.find("antialiaslevel=16\r\n"), std::string::npos);
+}
+
+// A zoom beyond what can be drawn is drawn at the nearest that can, about the
+// centre the file asks for, and said so in one line.
+TEST(KivrenderCli, AZoomBroughtIntoRangeSaysSoAndKeepsTheCentre) {
+  Workspace ws;
+  struct Case {
+    const char* zoom;     // the file's magnification
+    double asked;         // the span it asks for
+    const char* message;  // after "kivrender: 'z.kiv': "
+    bool centreKept;
+  };
+  const Case cases[] = {
+      {"1e20", 1e-20,
+       "Zoom=1e20 is outside what can be drawn; drawn at Zoom=1e+13 about the "
+       "same centre",
+       true},
+      {"0.01", 100.0,
+       "Zoom=0.01 is outside what can be drawn; drawn at Zoom=0.1 about the "
+       "same centre",
+       true},
+      // No span to take a centre from: the corner stays.
+      {"0", 0.0, "Zoom=0 is outside what can be drawn; drawn at Zoom=0.1", false},
+  };
+  const int width = 64, height = 48;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zoom);
+    // Near the origin the doubles resolve far finer than the deepest pixel.
+    std::ofstream(ws.Path("z.kiv"), std::ios::binary)
+        << "[Location]\r\nAValue=0.001\r\nBValue=0.002\r\nRotate=0.5\r\nZoom=" << c.zoom
+        << "\r\nLimit=200\r\n";
+    const Outcome o =
+        ws.Kivrender("--size 64x48 --quiet --seed 1 --threads 1 --kiv z.kiv --out out.bmp");
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.err, std::string("kivrender: 'z.kiv': ") + c.message + "\n");
+
+    Scene written;
+    ASSERT_EQ(LoadLocationFile(ws.Path("out.kiv"), written), LocationLoad::kOk);
+    const FractalLocation& drawn = written.settings.location;
+    FractalLocation asked = drawn;
+    asked.AValue = 0.001;
+    asked.BValue = 0.002;
+    if (!c.centreKept) {
+      EXPECT_EQ(drawn.AValue, asked.AValue);
+      EXPECT_EQ(drawn.BValue, asked.BValue);
+      continue;
+    }
+    asked.Zoom = c.asked;
+    const Complex2 want = PixelToComplex(asked, kSaverReferenceHeight, width / 2.0, height / 2.0);
+    const Complex2 got = PixelToComplex(drawn, kSaverReferenceHeight, width / 2.0, height / 2.0);
+    const double pixel = drawn.Zoom / kSaverReferenceHeight;
+    EXPECT_LE(std::hypot(got.re - want.re, got.im - want.im), pixel / 2);
+    // The corner did move: keeping it would have slid the centre away.
+    EXPECT_GT(std::hypot(drawn.AValue - asked.AValue, drawn.BValue - asked.BValue), pixel);
+  }
 }
 
 TEST(KivrenderCli, AUtf8FileWithAByteOrderMarkIsRead) {

@@ -147,6 +147,7 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
     FrameRenderer renderer(s.location, request.referenceHeight, s.render, s.texture, pool, host,
                            std::max(2, threads));
     renderer.SetPlanes(&planes);
+    renderer.SetLimitRestarts(2);
     // Short slices, as the saver renders: between two ticks a band that has
     // ended its share of a pass takes over half of the largest share still
     // being walked, so every thread stays busy to the end of each pass. The
@@ -167,6 +168,7 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
       }
     }
     if (progress && !stopped) progress(SnapshotOf(renderer, s.render.AntialiasOn, seconds()));
+    result.startLimit = renderer.FrameStartLimit();
   }
   result.firstPictureMs = host.FirstPictureMs();
   if (!stopped) ColourForExport(scene, planes, threads, runner, store, result.picture);
@@ -178,17 +180,18 @@ FrameResult RenderAsFiled(Scene& scene, const FrameRequest& request, const Progr
                           FrameStorage& storage) {
   const Scene start = scene;
   FrameResult frame = RenderFrame(scene, request, progress, &storage);
-  for (int again = 0; again < 2 && (request.stop == nullptr || !request.stop()) &&
-                      scene.settings.location.Limit != start.settings.location.Limit &&
-                      scene.settings.location.Limit != 0;
+  int renders = 1;
+  for (int again = 0;
+       again < 2 && (request.stop == nullptr || !request.stop()) &&
+       scene.settings.location.Limit != frame.startLimit && scene.settings.location.Limit != 0;
        ++again) {
     Scene next = start;
     next.settings.location.Limit = scene.settings.location.Limit;
-    const int startLimit = next.settings.location.Limit;
     storage.GiveBack(frame.picture);
     frame = RenderFrame(next, request, progress, &storage);
+    ++renders;
     scene = std::move(next);
-    if (scene.settings.location.Limit == startLimit) break;
   }
+  frame.renders = renders;
   return frame;
 }

@@ -36,6 +36,11 @@ struct FrameResult {
   // From the start of the frame to its first complete coarse picture, which
   // the saver shows at once; -1 when the frame had none.
   double firstPictureMs = -1.0;
+  int renders = 1;  // frames drawn for this picture (two when the limit was filed anew)
+  // The limit the picture's frame started from: a frame whose limit moves at
+  // the check starts again from the new one (twice at most), so this is
+  // normally the adapted limit.
+  int startLimit = 0;
 };
 
 using ProgressReport = std::function<void(const ProgressSnapshot&)>;
@@ -62,11 +67,11 @@ struct FrameStorage {
 FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const ProgressReport& progress,
                         FrameStorage* storage = nullptr);
 
-// The picture of the scene drawn as its location file will draw it. The
-// first passes run at the limit the frame starts with, but the file records
-// the limit the frame adapted to; when the two differ, the frame is drawn
-// again from the adapted limit, so that the picture and its file agree. The
-// adaptation settles at once in practice; two tries at most. The scene holds
-// the filed settings afterwards.
+// The picture of the scene drawn as its location file will draw it. The file
+// records the limit the frame adapted to; the frame starts again from it
+// when it moves at the limit check, so the picture is the one the file
+// draws. Should the limit still move after the frame's own restarts, the
+// frame is drawn again from the adapted limit, two tries at most. The scene
+// holds the filed settings afterwards.
 FrameResult RenderAsFiled(Scene& scene, const FrameRequest& request, const ProgressReport& progress,
                           FrameStorage& storage);

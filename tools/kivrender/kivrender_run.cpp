@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/view_geometry.h"
 #include "bench_figures.h"
 #include "byte_file.h"
 #include "find_option.h"
@@ -51,6 +55,25 @@ double ReferenceHeightFor(const RenderOptions& o) {
   return kSaverReferenceHeight * o.size.height / o.framing->height;
 }
 
+// A zoom brought into range keeps the centre of the picture the file asked
+// for, not its corner: the corner is the point of pixel (0, 0), and keeping
+// it would slide the picture's middle away. Returns the rest of the message.
+std::string KeepCentreOfZoom(FractalLocation& location, double asked, const RenderOptions& o) {
+  const double drawn = location.Zoom;
+  char shown[64];
+  std::snprintf(shown, sizeof shown, "%g", 1.0 / drawn);
+  // A span that is no number or not above zero has no centre to keep.
+  if (!(asked > 0.0) || !std::isfinite(asked)) {
+    return std::string("is outside what can be drawn; drawn at Zoom=") + shown;
+  }
+  // From the span asked for to the one drawn (the same range rule), about
+  // the middle pixel.
+  location.Zoom = asked;
+  ZoomAboutPixel(location, ReferenceHeightFor(o), o.size.width / 2, o.size.height / 2, 1.0);
+  return std::string("is outside what can be drawn; drawn at Zoom=") + shown +
+         " about the same centre";
+}
+
 // Progress on stderr, redrawn at most ten times a second.
 class ProgressLine {
  public:
@@ -84,14 +107,18 @@ struct SceneSetup {
 SceneSetup BuildScene(const RenderOptions& o, std::ostream& out, std::ostream& err) {
   SceneSetup setup;
   if (o.kivPath) {
-    std::vector<std::string> ignored;
-    switch (LoadLocationFile(PathFromUtf8(*o.kivPath), setup.scene, &ignored)) {
+    LocationFileNotes notes;
+    switch (LoadLocationFile(PathFromUtf8(*o.kivPath), setup.scene, &notes)) {
       case LocationLoad::kOk:
-        if (!ignored.empty()) {
+        if (!notes.ignored.empty()) {
           std::string lines;
-          for (const std::string& line : ignored) lines += (lines.empty() ? "" : ", ") + line;
+          for (const std::string& line : notes.ignored) lines += (lines.empty() ? "" : ", ") + line;
           err << "kivrender: " << Quoted(*o.kivPath) << ": ignored " << lines
               << " (not a number, or outside what can be drawn); the defaults stand\n";
+        }
+        if (!notes.zoomLine.empty()) {
+          err << "kivrender: " << Quoted(*o.kivPath) << ": " << notes.zoomLine << " "
+              << KeepCentreOfZoom(setup.scene.settings.location, notes.zoomAsked, o) << '\n';
         }
         break;
       case LocationLoad::kNotALocation:
@@ -183,6 +210,70 @@ BenchRun BenchOne(const Scene& start, const FrameRequest& request, int runs) {
   return run;
 }
 
+struct WholeRun {
+  double medianMs = 0.0;
+  double minMs = 0.0;
+  double encodeMs = 0.0;  // median of the picture's encoding and writing alone
+  int renders = 0;
+};
+
+// What a user waits for: the picture drawn as its file will draw it (a
+// second frame only when the limit still moves after the frame's restarts),
+// from fresh storage as a new process starts, then the picture and the
+// location file written. They go to new temporary files in the system's
+// temporary folder, removed again.
+WholeRun BenchWholeRun(const Scene& start, const FrameRequest& request, ImageFormat format,
+                       int runs) {
+  const std::unique_ptr<ImageEncoder> encoder = MakeImageEncoder(format);
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+  const std::string ext = format == ImageFormat::kPng    ? ".png"
+                          : format == ImageFormat::kJpeg ? ".jpg"
+                                                         : ".bmp";
+  std::vector<double> whole;
+  std::vector<double> encode;
+  WholeRun run;
+  for (int i = 0; encoder && !ec && i < runs; ++i) {
+    const StagedFile staged[] = {StageFile(folder / ("kivrender-bench" + ext)),
+                                 StageFile(folder / "kivrender-bench.kiv")};
+    Scene scene = start;
+    FrameStorage storage;
+    const auto t0 = std::chrono::steady_clock::now();
+    const FrameResult frame = RenderAsFiled(scene, request, {}, storage);
+    const auto t1 = std::chrono::steady_clock::now();
+    encoder->Write(frame.picture.Rows(), staged[0].temporaryPath, LocationTextOf(scene));
+    const auto t2 = std::chrono::steady_clock::now();
+    WriteLocationFile(scene, staged[1].temporaryPath);
+    const auto t3 = std::chrono::steady_clock::now();
+    for (const StagedFile& f : staged) DiscardStagedFile(f);
+    whole.push_back(std::chrono::duration<double, std::milli>(t3 - t0).count());
+    encode.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    run.renders = frame.renders;
+  }
+  if (whole.empty()) return run;
+  run.minMs = *std::min_element(whole.begin(), whole.end());
+  run.medianMs = MedianOf(std::move(whole));
+  run.encodeMs = MedianOf(std::move(encode));
+  return run;
+}
+
+std::string FormatWholeRuns(const std::string& label, double frameMs, const WholeRun& bmp,
+                            const WholeRun& png) {
+  std::string table = "whole run (" + label + ": render as filed, write picture and .kiv)\n";
+  char line[200];
+  std::snprintf(line, sizeof line, "%-22s %10s %10s %10s %10s %10s\n", "", "median ms", "min ms",
+                "encode ms", "renders", "x frame");
+  table += line;
+  const auto row = [&](const char* name, const WholeRun& w) {
+    std::snprintf(line, sizeof line, "%-22s %10.1f %10.1f %10.1f %10d %10.2f\n", name, w.medianMs,
+                  w.minMs, w.encodeMs, w.renders, frameMs > 0.0 ? w.medianMs / frameMs : 0.0);
+    table += line;
+  };
+  row("bmp", bmp);
+  row("png", png);
+  return table;
+}
+
 int RunBench(const RenderOptions& o, const Scene& scene, std::ostream& out) {
   const FrameRequest fast = RequestFor(o);
   FrameRequest scalar = fast;
@@ -196,6 +287,9 @@ int RunBench(const RenderOptions& o, const Scene& scene, std::ostream& out) {
                             (o.threads ? std::to_string(o.threads) : std::string("all")) +
                             " threads";
   out << FormatBenchTable(first, a.figures, std::string(b.kernelMode) + ", 1 thread", b.figures);
+  const WholeRun bmp = BenchWholeRun(scene, fast, ImageFormat::kBmp, o.benchRuns);
+  const WholeRun png = BenchWholeRun(scene, fast, ImageFormat::kPng, o.benchRuns);
+  out << FormatWholeRuns(first, a.figures.medianMs, bmp, png);
   return ToInt(ExitCode::kOk);
 }
 

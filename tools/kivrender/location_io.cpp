@@ -6,8 +6,18 @@
 #include "persist/text_file.h"
 #include "persist/whole_file.h"
 
+namespace {
+
+std::string Printable(const std::u16string& line) {
+  std::string narrow;
+  for (const char16_t c : line) narrow += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+  return narrow;
+}
+
+}  // namespace
+
 LocationLoad LoadLocationFile(const std::filesystem::path& path, Scene& scene,
-                              std::vector<std::string>* ignored) {
+                              LocationFileNotes* notes) {
   std::string bytes;
   switch (ReadWholeFile(path, kTextFileLimit, bytes)) {
     case FileRead::Ok:
@@ -23,17 +33,15 @@ LocationLoad LoadLocationFile(const std::filesystem::path& path, Scene& scene,
   const std::u16string_view view = text;
   // Read into a copy: a file that is not a location file changes nothing.
   Settings read = scene.settings;
-  LocationTextNotes notes;
+  LocationTextNotes readNotes;
   // The palette is marked for rebuilding; the tool colours afresh anyway.
-  ReadLocationText(read, nullptr, &view, nullptr, &notes);
-  if (!notes.locationSection) return LocationLoad::kNotALocation;
+  ReadLocationText(read, nullptr, &view, nullptr, &readNotes);
+  if (!readNotes.locationSection) return LocationLoad::kNotALocation;
   scene.settings = std::move(read);
-  if (ignored != nullptr) {
-    for (const std::u16string& line : notes.ignored) {
-      std::string narrow;
-      for (const char16_t c : line) narrow += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-      ignored->push_back(std::move(narrow));
-    }
+  if (notes != nullptr) {
+    for (const std::u16string& line : readNotes.ignored) notes->ignored.push_back(Printable(line));
+    notes->zoomLine = Printable(readNotes.zoomLine);
+    notes->zoomAsked = readNotes.zoomAsked;
   }
   return LocationLoad::kOk;
 }

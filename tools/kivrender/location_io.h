@@ -8,12 +8,20 @@
 
 enum class LocationLoad { kOk, kMissing, kTooLarge, kUnreadable, kNotALocation };
 
+// What reading a location file left aside, as ASCII lines.
+struct LocationFileNotes {
+  std::vector<std::string> ignored;  // values not used (not numbers, or outside what can be drawn)
+  // The Zoom line when its value was brought into the range that can be
+  // drawn, and the span it asked for (see LocationTextNotes).
+  std::string zoomLine;
+  double zoomAsked = 0.0;
+};
+
 // Applies the location file at path (UTF-16 with byte-order mark, or UTF-8)
 // to the scene, over the settings already in it, and rebuilds the palette. A
-// file without a "[Location]" section is not applied. Lines whose values were
-// ignored (not numbers, or outside what can be drawn) go into ignored.
+// file without a "[Location]" section is not applied.
 LocationLoad LoadLocationFile(const std::filesystem::path& path, Scene& scene,
-                              std::vector<std::string>* ignored = nullptr);
+                              LocationFileNotes* notes = nullptr);
 
 // Replaces the scene's settings with what its location text records: values
 // the text keeps with fewer digits (a generated palette's, the rotation) are

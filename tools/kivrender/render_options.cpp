@@ -124,7 +124,8 @@ std::string_view UsageText() {
          "  --threads N      rendering threads, 1 to 32 (default: one per processor)\n"
          "  --scalar         use the scalar kernels only\n"
          "  --seed N         palette seed for the default view (0 to 2147483647)\n"
-         "  --bench N        render N times and print timings; writes no files\n"
+         "  --bench N        render N times and print timings, the whole run\n"
+         "                   to BMP and PNG too; leaves no files\n"
          "  --quiet          no progress bar and no messages except errors\n"
          "  --help           this text\n";
 }

@@ -1,6 +1,6 @@
 #include "bmp_encoder.h"
 #include "linux/libjpeg_encoder.h"
-#include "linux/libpng_encoder.h"
+#include "linux/png_encoder.h"
 
 std::unique_ptr<ImageEncoder> MakeImageEncoder(ImageFormat format) {
   switch (format) {
@@ -9,7 +9,7 @@ std::unique_ptr<ImageEncoder> MakeImageEncoder(ImageFormat format) {
     case ImageFormat::kJpeg:
       return std::make_unique<LibjpegEncoder>();
     case ImageFormat::kPng:
-      return std::make_unique<LibpngEncoder>();
+      return std::make_unique<PngEncoder>();
   }
   return nullptr;
 }
