@@ -296,7 +296,9 @@ TEST_F(QueueFixture, AQuickFindOnAFullQueueLeavesEveryStoredLocationInPlace) {
   for (int n = 1; n <= kQueueSlots; ++n) {
     SCOPED_TRACE(n);
     EXPECT_EQ(ReadRegDword(store, Slot(n), u"Valid", 0), 1u);
-    if (n != freed) EXPECT_EQ(ReadRegDouble(store, Slot(n), u"B", 0.0), 0.001 * n);
+    if (n != freed) {
+      EXPECT_EQ(ReadRegDouble(store, Slot(n), u"B", 0.0), 0.001 * n);
+    }
   }
 }
 
