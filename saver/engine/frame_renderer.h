@@ -42,6 +42,8 @@ class FrameRenderer {
   // bandCount is clamped to 2..32. The references must outlive the renderer.
   FrameRenderer(FractalLocation& location, double referenceHeight, const RenderSettings& settings,
                 const TextureSettings& texture, WorkerPool& pool, RenderHost& host, int bandCount);
+  // The pixels the location's Zoom spans (the window sets it when it is created).
+  void SetReferenceHeight(double referenceHeight) { referenceHeight_ = referenceHeight; }
   ~FrameRenderer();
   FrameRenderer(const FrameRenderer&) = delete;
   FrameRenderer& operator=(const FrameRenderer&) = delete;
@@ -78,6 +80,8 @@ class FrameRenderer {
   bool FrameActive() const { return frameActive_; }
   void SetFrameActive(bool active) { frameActive_ = active; }
   int LowestState() const { return lowestState_; }
+  // The picture counts as refining again (its cells were retired).
+  void MarkRefining() { lowestState_ = 0; }
   int BlockSize() const { return blockSize_; }
   void SetBlockSize(int size) { blockSize_ = size; }
   GridOrigin Origin() const { return origin_; }
