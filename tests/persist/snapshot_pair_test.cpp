@@ -6,6 +6,9 @@
 #include <string>
 
 TEST(SnapshotPair, FolderFromPicturesDirOrHome) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Linux saver's folder rule takes POSIX paths";
+#endif
   struct Case {
     const char* pictures;
     const char* home;
@@ -56,9 +59,9 @@ TEST(SnapshotPair, FirstNumberWhoseNamesAreBothFree) {
     SCOPED_TRACE(c.picture);
     const std::optional<SnapshotPair> pair = ChooseSnapshotPair(
         "/p", c.prefix, c.nextIndex, c.extension,
-        [&](const std::filesystem::path& p) { return c.existing.count(p.string()) > 0; });
+        [&](const std::filesystem::path& p) { return c.existing.count(p.generic_string()) > 0; });
     ASSERT_TRUE(pair);
-    EXPECT_EQ(pair->picture.string(), c.picture);
+    EXPECT_EQ(pair->picture.generic_string(), c.picture);
     std::filesystem::path kiv = pair->picture;
     kiv.replace_extension(".kiv");
     EXPECT_EQ(pair->location, kiv);
