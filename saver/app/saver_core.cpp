@@ -49,6 +49,7 @@ std::int64_t SaverCore::NowMs() { return ElapsedTime(1000.0); }
 
 void SaverCore::StartEngine(CoreRole role, int processorCount, int workers) {
   role_ = role;
+  SetSearchClosing(false);  // a run starts: searches may run until shut-down
   processors = std::max(processorCount, 1);
   workerCount = std::max(workers, 1);
   // Colouring pool first, with half the workers; then the rendering pool.

@@ -19,6 +19,7 @@
 #include "persist/memory_settings_store.h"
 #include "persist/render_scale.h"
 #include "persist/settings_catalogue.h"
+#include "search/search_shared.h"
 #include "support/plane_compare.h"
 #include "support/scratch_folder.h"
 
@@ -104,6 +105,7 @@ struct Core {
   }
   ~Core() {
     if (core.renderer != nullptr) core.ShutDown(nullptr);
+    SetSearchClosing(false);  // the flag is the process's; other tests search
   }
   FakeWindow window;
   MemorySettingsStore store;
