@@ -139,7 +139,6 @@ class SaverCore : public RenderHost, public ColourHost, public IdleHost {
   bool ShuttingDown() override { return closing; }
   bool PanDragInProgress() override { return view != nullptr && view->gesture == kGesturePan; }
   void ProgressiveColouringRestarts() override;
-  void RefinementComplete() override { NoticeRefinementComplete(display); }
   void ColourProgressive() override;
   void ColourFinal(bool smoothing) override;
   void RepaintNow() override { window_.RepaintNow(); }

@@ -660,10 +660,7 @@ void ColourFinalPicture(DisplayState& display, bool smoothing) {
   ColourFrame(display, display.frameImage, request);
 }
 
-void NoticeRefinementComplete(DisplayState& display) { display.renderRefined = true; }
-
 void RestartProgressiveColouring(DisplayState& display) {
-  display.renderRefined = false;
   ResetColouringState(display);
 }
 
