@@ -660,9 +660,7 @@ void ColourFinalPicture(DisplayState& display, bool smoothing) {
   ColourFrame(display, display.frameImage, request);
 }
 
-void RestartProgressiveColouring(DisplayState& display) {
-  ResetColouringState(display);
-}
+void RestartProgressiveColouring(DisplayState& display) { ResetColouringState(display); }
 
 void ResetColouringState(DisplayState& display) {
   display.rangeLow = 0;
