@@ -19,6 +19,7 @@
 #include "persist/memory_settings_store.h"
 #include "persist/render_scale.h"
 #include "persist/settings_catalogue.h"
+#include "search/julia_constant.h"
 #include "search/search_shared.h"
 #include "support/plane_compare.h"
 #include "support/scratch_folder.h"
@@ -312,4 +313,29 @@ TEST(SaverCore, ChangesFromAnotherThreadWaitForTheOwnerBetweenSlices) {
   direct.RenderToTheEnd();
   EXPECT_EQ(direct.core.settings.location.Limit, c.core.settings.location.Limit);
   EXPECT_TRUE(SamePlanes(direct.core.planes, c.core.planes));
+}
+
+TEST(SaverCore, TheJuliaKeyPicksNearTheViewAsTheSlideshowDoes) {
+  // The pick takes the view's Zoom itself as its height, not the visible
+  // height: the box it samples is then the one the slideshow's pick samples.
+  Core c;
+  c.StartPicture();
+  c.RenderToTheEnd();
+  FractalLocation& l = c.core.settings.location;
+  l.Zoom = 0.05;
+  l.AValue = -0.80;
+  l.BValue = 0.10;
+  const FractalLocation before = l;
+  TheSharedRandom().Seed(77);
+  ASSERT_TRUE(c.core.view->Character(u'j'));
+  ASSERT_TRUE(l.Julia);
+  double x = 0.0;
+  double y = 0.0;
+  TheSharedRandom().Seed(77);
+  ASSERT_TRUE(PickJuliaConstant(c.core.renderer->Evaluator(), before.AValue, before.BValue,
+                                before.Rotate, before.Zoom, 100.0,
+                                static_cast<double>(kWidth) / kHeight, before.Limit,
+                                before.Function, x, y, TheSharedRandom()));
+  EXPECT_EQ(l.xJulia, x);
+  EXPECT_EQ(l.yJulia, y);
 }
