@@ -142,8 +142,9 @@ after=$(option LetFinish)
 check "Cancel keeps the live change of Let Finish ($before -> $after)" [ "$before$after" = 10 ]
 
 # 4. After a run of the saver the dialog's preview still frames the stored
-#    view as an embedded view does: a picture of many colours within 20 s,
-#    not a flat or black one.
+#    view as an embedded view does: a picture of many colours within 20 s.
+#    Framed 8 times too deep it showed a nearly flat picture (about 50
+#    colours, where a picture of the set has thousands).
 kiv_wine "$scr" /s >>"$work/wine.log" 2>&1 &
 saver_pid=$!
 sleep 10
@@ -157,9 +158,9 @@ for i in $(seq 1 10); do
   import -window root "$work/after_saver.png"
   preview_crop "$work/after_saver.png" "$work/after_saver_preview.png"
   n=$(convert "$work/after_saver_preview.png" -format %k info: 2>/dev/null)
-  [ "${n:-0}" -ge 50 ] && break
+  [ "${n:-0}" -ge 500 ] && break
 done
-check "after /s the preview shows a picture within 20 s ($n colours)" [ "${n:-0}" -ge 50 ]
+check "after /s the preview shows a picture within 20 s ($n colours)" [ "${n:-0}" -ge 500 ]
 focus_dialog
 xdotool key Escape
 wait_exit 60
