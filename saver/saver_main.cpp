@@ -15,9 +15,10 @@ class SettingsDialogUi final : public SettingsUi {
  public:
   bool RegisterClasses(HINSTANCE instance) override { return RegisterBubbleClass(instance); }
   void UnregisterClasses(HINSTANCE instance) override { UnregisterBubbleClass(instance); }
-  void Run(HINSTANCE instance) override {
+  void Run(HINSTANCE instance, SaverShell& shell) override {
     DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_SETTINGS), SettingsDialogOwner(),
-                    SettingsDialogProc, 0);
+                    SettingsDialogProc,
+                    reinterpret_cast<LPARAM>(&shell));
   }
 };
 
@@ -25,7 +26,8 @@ class SettingsDialogUi final : public SettingsUi {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   static SettingsDialogUi dialog;
-  SaverShell& shell = TheShell();
+  // One shell for the process; its windows find it through their user data.
+  static SaverShell shell;
   shell.instance = instance;
   shell.settingsUi = &dialog;
   return shell.Run();

@@ -667,12 +667,7 @@ void ColourFinalPicture(DisplayState& display, bool smoothing) {
   ColourFrame(display, display.frameImage, request);
 }
 
-void NoticeRefinementComplete(DisplayState& display) { display.renderRefined = true; }
-
-void RestartProgressiveColouring(DisplayState& display) {
-  display.renderRefined = false;
-  ResetColouringState(display);
-}
+void RestartProgressiveColouring(DisplayState& display) { ResetColouringState(display); }
 
 void ResetColouringState(DisplayState& display) {
   display.rangeLow = 0;

@@ -78,7 +78,6 @@ struct DisplayState {
   int dissolveAlpha = 0;
   std::int64_t nextDissolveTime = 0;
   bool cacheIsSource = false;  // previews read cachedImage, not the planes
-  bool renderRefined = false;  // the renderer's refinement-complete notice
 
   RefineState refine;
   ScreenText screenText;
@@ -94,8 +93,6 @@ void ColourProgressivePicture(DisplayState& display);
 // when the setting is on, with it; the refinement pass shows its picture once
 // it has covered every row.
 void ColourFinalPicture(DisplayState& display, bool smoothing);
-// Every band has passed its refinement pass.
-void NoticeRefinementComplete(DisplayState& display);
 // A new frame starts: the range is measured again, refinement starts over.
 void RestartProgressiveColouring(DisplayState& display);
 // The view or the colouring inputs changed: measure the range anew and

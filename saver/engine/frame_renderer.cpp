@@ -762,19 +762,23 @@ void FrameRenderer::RetirePixels(int oldLimit, int newLimit) {
   });
 }
 
+// In shares on the pool: a frame's planes are tens of megabytes.
+void FrameRenderer::ClearPlanes() {
+  if (planes_ == nullptr || planes_->Empty()) return;
+  PixelBuffers& planes = *planes_;
+  const std::size_t held = planes.CellsHeld();
+  const int shares = std::min(bandCount_, planes.height);
+  ForEachRowShare(pool_, shares, shares, [&](int k, int, int) {
+    const auto at = [&](int j) { return held * static_cast<std::size_t>(j) / shares; };
+    planes.ResetCells(at(k), at(k + 1));
+  });
+}
+
 // As a frame started from the new limit begins: fresh cells (in shares on
 // the pool), the normaliser of a renderer that has lit nothing, every band
 // at the first grid.
 void FrameRenderer::RestartAtLimit() {
-  if (planes_ != nullptr && !planes_->Empty()) {
-    PixelBuffers& planes = *planes_;
-    const std::size_t held = planes.CellsHeld();
-    const int shares = std::min(bandCount_, planes.height);
-    ForEachRowShare(pool_, shares, shares, [&](int k, int, int) {
-      const auto at = [&](int j) { return held * static_cast<std::size_t>(j) / shares; };
-      planes.ResetCells(at(k), at(k + 1));
-    });
-  }
+  ClearPlanes();
   shading_.statistics.SetLightNormaliser(1.0);
   frameStartLimit_ = location_.Limit;
   ResetFrame();

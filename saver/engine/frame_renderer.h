@@ -42,6 +42,8 @@ class FrameRenderer {
   // bandCount is clamped to 2..32. The references must outlive the renderer.
   FrameRenderer(FractalLocation& location, double referenceHeight, const RenderSettings& settings,
                 const TextureSettings& texture, WorkerPool& pool, RenderHost& host, int bandCount);
+  // The pixels the location's Zoom spans (the window sets it when it is created).
+  void SetReferenceHeight(double referenceHeight) { referenceHeight_ = referenceHeight; }
   ~FrameRenderer();
   FrameRenderer(const FrameRenderer&) = delete;
   FrameRenderer& operator=(const FrameRenderer&) = delete;
@@ -78,6 +80,8 @@ class FrameRenderer {
   bool FrameActive() const { return frameActive_; }
   void SetFrameActive(bool active) { frameActive_ = active; }
   int LowestState() const { return lowestState_; }
+  // The picture counts as refining again (its cells were retired).
+  void MarkRefining() { lowestState_ = 0; }
   int BlockSize() const { return blockSize_; }
   void SetBlockSize(int size) { blockSize_ = size; }
   GridOrigin Origin() const { return origin_; }
@@ -101,6 +105,9 @@ class FrameRenderer {
   // settings (Julia constant, shade constants). RenderTick does this before
   // every slice; call it after changing them when evaluating outside a tick.
   void SyncEvaluator();
+
+  // Marks every cell not computed, on the pool; between slices only.
+  void ClearPlanes();
 
   // A frame whose limit moves at the limit check starts again from the new
   // limit, at most `restarts` times, instead of keeping its cells (0, the

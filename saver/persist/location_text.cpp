@@ -244,19 +244,25 @@ std::size_t WriteLocationText(const Settings& settings, const std::filesystem::p
                               std::u16string* buffer) {
   std::u16string text = FormatLocationText(settings);
   const std::size_t length = text.size();
-  if (file != nullptr) {
-    std::string bytes;
-    bytes.reserve(2 + 2 * length);
-    bytes.push_back(static_cast<char>(0xFF));
-    bytes.push_back(static_cast<char>(0xFE));
-    for (char16_t c : text) {
-      bytes.push_back(static_cast<char>(c & 0xFF));
-      bytes.push_back(static_cast<char>(c >> 8));
-    }
-    ReplaceWholeFile(*file, bytes);
-  }
+  if (file != nullptr) ReplaceWholeFile(*file, LocationFileBytes(text));
   if (buffer != nullptr) *buffer = std::move(text);
   return length;
+}
+
+std::string LocationFileBytes(std::u16string_view text) {
+  std::string bytes;
+  bytes.reserve(2 + 2 * text.size());
+  bytes.push_back(static_cast<char>(0xFF));
+  bytes.push_back(static_cast<char>(0xFE));
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
+bool SaveLocationFile(const Settings& settings, const std::filesystem::path& file) {
+  return ReplaceWholeFile(file, LocationFileBytes(FormatLocationText(settings)));
 }
 
 namespace {

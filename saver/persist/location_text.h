@@ -24,6 +24,11 @@ std::u16string FormatLocationText(const Settings& settings);
 // Returns the text's length in characters.
 std::size_t WriteLocationText(const Settings& settings, const std::filesystem::path* file,
                               std::u16string* buffer);
+// The bytes of a location file: UTF-16LE with its byte-order mark.
+std::string LocationFileBytes(std::u16string_view text);
+// Replaces file with the location text; false when it could not be written
+// (any older file is then left whole).
+bool SaveLocationFile(const Settings& settings, const std::filesystem::path& file);
 
 // Applies a location text to the current state: the given text, or when text
 // is null the named file (read with ReadTextFile, limit 65536 bytes). False

@@ -1,5 +1,6 @@
 #include "search/location_finder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/shared_random.h"
@@ -95,6 +96,17 @@ void LocationFinder::StopFinder() {
   probe_.reset();
 }
 
+void LocationFinder::Nap(int ms) {
+  // In short pieces: at a slow search speed a nap lasts more than a second,
+  // and the program's end must not wait for it.
+  constexpr int kPiece = 20;
+  while (ms > 0 && !quit_.load() && !SearchClosing()) {
+    const int piece = std::min(ms, kPiece);
+    clock_.SleepMilliseconds(piece);
+    ms -= piece;
+  }
+}
+
 void LocationFinder::ThreadEntry(void* self) { static_cast<LocationFinder*>(self)->ThreadLoop(); }
 
 void LocationFinder::ThreadLoop() {
@@ -107,7 +119,7 @@ void LocationFinder::ThreadLoop() {
     // A fast search runs flat out; everything else naps between passes.
     const bool fast =
         searching_.load(std::memory_order_acquire) && !slow_.load(std::memory_order_relaxed);
-    if (!fast) clock_.SleepMilliseconds(3 * SearchSleepUnit());
+    if (!fast) Nap(3 * SearchSleepUnit());
   }
   searching_.store(false, std::memory_order_release);
   ended_.store(true, std::memory_order_release);
@@ -165,7 +177,7 @@ void LocationFinder::RunPass() {
 
   if (passes_.load(std::memory_order_relaxed) > 25 || step_ >= depth_.load()) {
     if (!quit_.load() && !cancel_.load() && !SearchClosing()) {
-      if (slow) clock_.SleepMilliseconds(2 * SearchSleepUnit());
+      if (slow) Nap(2 * SearchSleepUnit());
       score_.store(RefineResult(probe, chosen, n, pacing), std::memory_order_relaxed);
       if (!quit_.load() && !cancel_.load() && !SearchClosing()) {
         resultX_.store(chosen.x, std::memory_order_relaxed);

@@ -75,6 +75,8 @@ class LocationFinder {
  private:
   static void ThreadEntry(void* self);
   void ThreadLoop();
+  // Sleeps ms, ending early when the finder quits or the program closes.
+  void Nap(int ms);
   void RunPass();
 
   SharedRandom& random_;

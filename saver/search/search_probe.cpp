@@ -241,6 +241,9 @@ double ScoreView(SearchProbe& p, const SearchView& view, double tolerance) {
   int done = 0;
   int chunk = std::min(N, NoEscapeWindow(N) + 1);
   while (done < N) {
+    // At the program's end no score is used: a deep view's samples can take
+    // a second on a busy machine, and the end must not wait for them.
+    if (SearchClosing()) return kRejectedScore;
     chunk = std::min(chunk, N - done);
     EnsureScratch(p, chunk);
     // Drawn as a, b of each sample in turn, as one draw at a time would.

@@ -552,14 +552,11 @@ TEST(Colourizer, FineStripsMatchOneCallOverAllRows) {
   }
 }
 
-TEST(Colourizer, ProgressiveRestartAndNotice) {
+TEST(Colourizer, ProgressiveRestart) {
   ColourScene s(4, 4);
   s.display.rangeHigh = 50;
   s.display.refine.state = kRefineRunning;
-  NoticeRefinementComplete(s.display);
-  EXPECT_TRUE(s.display.renderRefined);
   RestartProgressiveColouring(s.display);
-  EXPECT_FALSE(s.display.renderRefined);
   EXPECT_EQ(s.display.rangeHigh, 0);
   EXPECT_EQ(s.display.refine.state, kRefineNotStarted);
 }

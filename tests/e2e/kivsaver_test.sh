@@ -97,6 +97,40 @@ check "--root does not end on input" running
 stop "--root"
 check "--root stores its settings ($settings)" grep -q '^Zoom' "$settings"
 
+# --- SIGTERM under load: gone within a second, settings stored ---------------
+# XScreenSaver ends a hack with SIGTERM and expects it gone, also on a busy
+# machine and while frames render. KIV_SIGTERM_TRIES sets the number of tries.
+yes >/dev/null &
+busy1=$!
+yes >/dev/null &
+busy2=$!
+worst=0
+for try in $(seq 1 "${KIV_SIGTERM_TRIES:-3}"); do
+  rm -f "$settings"
+  "$kivsaver" --root --slide-seconds 30 2>"$work/load.err" &
+  pid=$!
+  sleep 3
+  t0=$(date +%s%N)
+  kill -TERM "$pid" 2>/dev/null
+  wait_exit_of "$pid" 30
+  ms=$((($(date +%s%N) - t0) / 1000000))
+  [ "$ms" -gt "$worst" ] && worst=$ms
+  echo "SIGTERM under load, try $try: ended with $exit_rc after $ms ms"
+  check "--root under load ends with 0 on SIGTERM, try $try (got $exit_rc)" [ "$exit_rc" = 0 ]
+  check "--root under load stores its settings, try $try" grep -q '^Zoom' "$settings"
+  pid=""
+done
+kill "$busy1" "$busy2" 2>/dev/null
+wait "$busy1" "$busy2" 2>/dev/null
+check "--root under load ends within a second of SIGTERM (worst $worst ms)" [ "$worst" -le 1000 ]
+
+# --- a start-up that fails after the window opened ends in order -------------
+"$kivsaver" --root --kiv "$work/missing.kiv" 2>"$work/missing.err" &
+pid=$!
+wait_exit_of "$pid" 30
+check "--kiv with a missing file ends with 1, not a crash (got $exit_rc)" [ "$exit_rc" = 1 ]
+pid=""
+
 # --- --window-id: fills a window it did not make and follows its size -------
 if [ -x "$test_window" ]; then
   "$test_window" 320 240 >"$work/window-id" &

@@ -141,7 +141,31 @@ check "Escape ends the configuration run with 0 (got $saver_rc)" [ "$saver_rc" =
 after=$(option LetFinish)
 check "Cancel keeps the live change of Let Finish ($before -> $after)" [ "$before$after" = 10 ]
 
-# 4. The 32-bit settings launcher beside the real saver opens this dialog.
+# 4. After a run of the saver the dialog's preview still frames the stored
+#    view as an embedded view does: a picture of many colours within 20 s.
+#    Framed 8 times too deep it showed a nearly flat picture (about 50
+#    colours, where a picture of the set has thousands).
+kiv_wine "$scr" /s >>"$work/wine.log" 2>&1 &
+saver_pid=$!
+sleep 10
+xdotool key Escape
+wait_exit 60
+check "/s ends on Escape with 0 (got $saver_rc)" [ "$saver_rc" = 0 ]
+start_dialog
+n=0
+for i in $(seq 1 10); do
+  sleep 2
+  import -window root "$work/after_saver.png"
+  preview_crop "$work/after_saver.png" "$work/after_saver_preview.png"
+  n=$(convert "$work/after_saver_preview.png" -format %k info: 2>/dev/null)
+  [ "${n:-0}" -ge 500 ] && break
+done
+check "after /s the preview shows a picture within 20 s ($n colours)" [ "${n:-0}" -ge 500 ]
+focus_dialog
+xdotool key Escape
+wait_exit 60
+
+# 5. The 32-bit settings launcher beside the real saver opens this dialog.
 if [ ! -f "$launcher" ]; then
   skip "the settings launcher opens the dialog" "the win32 build is missing"
 elif ! kiv_can_run_32bit; then

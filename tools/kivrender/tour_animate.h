@@ -60,7 +60,6 @@ class ZoomPlayer final : public RenderHost, public IdleHost {
   void ProgressiveColouringRestarts() override;
   void ColourProgressive() override;
   void ColourFinal(bool smoothing) override;
-  void RefinementComplete() override { NoticeRefinementComplete(display_); }
 
   // IdleHost
   bool ZoomAnimationStep() override;

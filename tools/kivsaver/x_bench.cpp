@@ -21,13 +21,13 @@ int XSaver::Bench(int frames) {
   // A finished picture first, as the slideshow shows it before a zoom.
   IdleTimes times;
   const auto renderStart = std::chrono::steady_clock::now();
-  while (!FrameComplete() && MsSince(renderStart) < 180000) {
+  while (!core_.FrameComplete() && MsSince(renderStart) < 180000) {
     while (PollAndDispatch() == Outcome::Dispatched) {
     }
-    IdleStep(*this, times);
+    IdleStep(core_, times);
   }
-  std::printf("kivsaver bench: %dx%d picture rendered in %.0f ms\n", render.width, render.height,
-              MsSince(renderStart));
+  std::printf("kivsaver bench: %dx%d picture rendered in %.0f ms\n", core_.render.width,
+              core_.render.height, MsSince(renderStart));
 
   auto repaints = [&](const char* what) {
     Paint();  // warm-up
@@ -54,15 +54,15 @@ int XSaver::Bench(int frames) {
 
   // Animation frames as the slideshow draws them: the held picture scaled
   // about a point and turned, coloured and painted.
-  CacheImage(display, true, nullptr);
+  CacheImage(core_.display, true, nullptr);
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < frames; ++i) {
     ColourRequest request;
     request.scale = 1.0 - 0.75 * i / frames;
     request.angle = 0.2 * i / frames;
-    request.zoomX = render.width * 0.4;
-    request.zoomY = render.height * 0.6;
-    ColourAnimationFrame(request);
+    request.zoomX = core_.render.width * 0.4;
+    request.zoomY = core_.render.height * 0.6;
+    core_.ColourAnimationFrame(request);
     Paint();
   }
   const double seconds = MsSince(start) / 1000.0;

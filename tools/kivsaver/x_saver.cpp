@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sched.h>
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,28 +14,20 @@
 #include <thread>
 
 #include "app/palette_strip.h"
-#include "app/plane_resize.h"
-#include "app/render_slice_policy.h"
-#include "app/texture_randomiser.h"
 #include "base/diagnostics_sink.h"
 #include "base/elapsed_time.h"
 #include "base/shared_random.h"
 #include "base/short_random.h"
-#include "colour/blend_table.h"
 #include "colour/colourizer.h"
 #include "colour/palette_bar.h"
-#include "colour/palette_generation.h"
-#include "colour/refinement_pass.h"
 #include "persist/all_settings.h"
-#include "persist/location_text.h"
 #include "persist/render_scale.h"
-#include "persist/settings_catalogue.h"
+#include "persist/snapshot_name.h"
 #include "persist/utf_text.h"
 #include "resources/resource_ids.h"
 #include "search/search_shared.h"
-#include "linux/libpng_encoder.h"
+#include "linux/png_encoder.h"
 #include "kiv_argument.h"
-#include "snapshot_files.h"
 #include "staged_file.h"
 #include "x_monitors.h"
 #include "x_text_painter.h"
@@ -88,27 +81,34 @@ Cursor BlankCursor(Display* x, Window window) {
 }  // namespace
 
 XSaver::XSaver(SaverOptions options)
-    : options_(std::move(options)), store_(DefaultSettingsFilePath()) {}
+    : options_(std::move(options)),
+      store_(DefaultSettingsFilePath()),
+      textPainter_(MakeScreenTextPainter()),
+      core_(*this, store_, Diagnostics()) {}
 
 XSaver::~XSaver() {
+  // Everything that still uses the display goes before it closes: the
+  // images detach their shared memory from the server.
+  ShutDown(false);
   if (x_ != nullptr) XCloseDisplay(x_);
 }
 
-std::int64_t XSaver::NowMs() { return ElapsedTime(1000.0); }
-
-void XSaver::DebugTrace(const char* text) { Diagnostics().DebugLine(text); }
+void XSaver::DebugLine(const char* line) { Diagnostics().DebugLine(line); }
 
 // --- Start-up and shut-down ----------------------------------------------------
 
 int XSaver::Run() {
-  if (!Start()) return 1;
-  if (options_.benchFrames > 0) {
-    const int code = Bench(options_.benchFrames);
-    ShutDown();
-    return code;
+  if (!Start()) {
+    ShutDown(false);
+    return 1;
   }
-  const int code = RunMainLoop(*this, *this);
-  ShutDown();
+  int code = 0;
+  if (options_.benchFrames > 0) {
+    code = Bench(options_.benchFrames);
+  } else {
+    code = RunMainLoop(*this, core_);
+  }
+  ShutDown(options_.benchFrames == 0);
   return code;
 }
 
@@ -158,82 +158,39 @@ bool XSaver::Start() {
     frameH = a.height;
   }
 
+  Settings& settings = core_.settings;
+  bool freshStart = false;
   SettingsLoadSteps steps;
   steps.afterLocation = [&](Settings& s) {
-    if (s.location.Zoom < 0) freshStart_ = true;
+    if (s.location.Zoom < 0) freshStart = true;
     TheSharedRandom().Reseed(0);
   };
   LoadAllSettings(store_, settings, RunKind::Other, &steps);
   ApplyOverrides(options_, settings);
 
-  processors_ = AffinityProcessors();
-  workerCount_ = std::clamp(processors_, 2, 32);
-  resolutionScale = RenderScale(settings.app.Resolution);
-  if (processors_ > 1) colourPool_.SetCount(workerCount_ / 2);
-  colourPool_.Start();
-  renderPool_.Start();
-  colourRunner_ = std::make_unique<WorkerPoolRunner>(colourPool_);
-  renderRunner_ = std::make_unique<WorkerPoolRunner>(renderPool_);
-
-  BuildBlendTable(display.blendTable, settings.colour.BlackBlending);
-  governor.Configure(settings.app.CPU, settings.app.SlowdownAfter);
-  governor.ResetGovernor();
-  queue =
-      std::make_unique<LocationQueue>(store_, TheSharedRandom(), SystemSleepClock(), Diagnostics());
-  view = std::make_unique<InteractiveView>(settings, undo, TheSharedRandom(), viewHost_);
-  CreateEngine();
-  if (freshStart_) FrameFreshView(frameW, frameH);
+  const int processors = AffinityProcessors();
+  core_.resolutionScale = RenderScale(settings.app.Resolution);
+  // Every kivsaver view frames a location as the full-screen saver does, so
+  // that kivrender draws its snapshots again.
+  core_.referenceHeight = kSaverReferenceHeight;
+  CoreRole role;
+  role.embedded = embedded();
+  core_.StartEngine(role, processors, std::clamp(processors, 2, 32));
+  if (freshStart) {
+    const RenderSize picture = RenderSizeFor(frameW, frameH, false, core_.resolutionScale);
+    core_.FrameFreshView(picture.width, picture.height);
+  }
 
   if (!OpenWindow(frameW, frameH)) return false;
-  StartPicture();
-  if (!kiv.file.empty()) view->DropFiles({Utf8ToUtf16(kiv.file.string())});
+  core_.StartPicture();
+  if (!kiv.file.empty()) core_.view->DropFiles({Utf8ToUtf16(kiv.file.string())});
   if (options_.mode == ShowMode::kFullScreen) CreateMonitorWindows();
 
-  zoomFinder = std::make_unique<LocationFinder>();
-  zoomFinder->SetSearchSize(render.width, render.height, static_cast<int>(referenceHeight));
-  sequencer = std::make_unique<Slideshow>(settings, slideshowHost_, TheSharedRandom());
+  core_.StartSlideshow();
   if (options_.benchFrames == 0) PostCommand(IDM_SLIDESHOW, 1);
-  engineRunning = true;
+  core_.engineRunning = true;
   return true;
 }
-
-void XSaver::CreateEngine() {
-  renderer = std::make_unique<FrameRenderer>(settings.location, referenceHeight, settings.render,
-                                             settings.texture, renderPool_, *this, workerCount_);
-  renderer->SetPlanes(&planes);
-  textPainter_ = MakeScreenTextPainter();
-  display.planes = &planes;
-  display.palette = &settings.palette;
-  display.colour = &settings.colour;
-  display.render = &settings.render;
-  display.texture = &settings.texture;
-  display.colourPool = colourRunner_.get();
-  display.stripCount = processors_;
-  display.renderPool = renderRunner_.get();
-  display.renderJobs = workerCount_;
-  display.textPainter = textPainter_.get();
-  display.host = this;
-}
-
-void XSaver::FrameFreshView(int frameW, int frameH) {
-  // The whole set, centred, in the planes (the window's size times the
-  // resolution scale): the location counts in plane pixels.
-  const double w = frameW * resolutionScale;
-  const double h = frameH * resolutionScale;
-  const double zoom = 3.0 * referenceHeight / std::max(std::min(w, h), 1.0);
-  settings.location.Zoom = ClampZoom(zoom);
-  settings.location.AValue = -0.6 - (w / 2) * settings.location.Zoom / referenceHeight;
-  settings.location.BValue = -(h / 2) * settings.location.Zoom / referenceHeight;
-}
-
-void XSaver::StartPicture() {
-  NewPalette(settings.palette, TheSharedRandom(), settings.colour, settings.location.Function,
-             static_cast<std::uint32_t>(NowMs()), false, 0);
-  RandomiseTexture(false, {settings.location.Function, settings.render.IterationRange},
-                   TheSharedRandom(), settings.texture, settings.colour.Enhance);
-  renderer->StartFrame();
-}
-
 bool XSaver::OpenWindow(int w, int h) {
   const int screen = DefaultScreen(x_);
   const Window root = RootWindow(x_, screen);
@@ -304,17 +261,12 @@ bool XSaver::OpenWindow(int w, int h) {
   windowHeight_ = h;
   image_->Resize(w, h);
 
-  render = RenderSizeFor(w, h, false, resolutionScale);
-  renderer->ResetFrame();
-  planes.Resize(render.width, render.height);
-  display.frameImage.Resize(render.width, render.height);
-  display.cachedImage.Resize(render.width, render.height);
-  display.refinedImage.Resize(render.width, render.height);
-  offset = PictureOffsetFor(render, {0, 0, w, h}, !embedded(), false, embedded());
-  settings.palette.dirty = true;
-  refresh.phase = kRefreshArmed;
-  Recolour();
-  StartRefreshTimer(20);
+  const RenderSize size = RenderSizeFor(w, h, false, core_.resolutionScale);
+  if (!core_.SizeFirstPicture(
+          size, PictureOffsetFor(size, {0, 0, w, h}, !embedded(), false, embedded()))) {
+    std::fprintf(stderr, "kivsaver: not enough memory for a %dx%d picture\n", size.width,
+                 size.height);
+  }
   return true;
 }
 
@@ -338,36 +290,27 @@ void XSaver::CreateMonitorWindows() {
                                              DefaultDepth(x_, screen),
                                              std::getenv("KIVSAVER_NO_SHM") == nullptr);
     m.image->Resize(r.right - r.left, r.bottom - r.top);
-    SetTimer(kMonitorTimerBase + i, MonitorFirstDelay(ShortRandom::Next()));
+    SetMonitorTimer(i, MonitorFirstDelay(ShortRandom::Next()));
   }
+  core_.MonitorWindowsOpened(monitors_.count);
 }
 
-void XSaver::ShutDown() {
-  engineRunning = false;
-  SetSearchClosing(true);
-  if (sequencer) sequencer->FinishZoomAnimation();
-  if (zoomFinder != nullptr) zoomFinder->StopFinder();
-  if (options_.benchFrames == 0) {
-    StoreAllSettings(store_, settings, RunKind::Other, false, 1.0, queue.get());
+void XSaver::ShutDown(bool store) {
+  // Once only: a failed start-up ends here from Run, and the destructor
+  // calls it again.
+  if (core_.renderer != nullptr) {
+    core_.ShutDown([&] {
+      if (store)
+        StoreAllSettings(store_, core_.settings, RunKind::Other, false, 1.0, core_.locations);
+    });
   }
-  // The queue's finder ends before the pools; the pools stop before the
-  // planes and pictures they work on are freed.
-  queue.reset();
-  zoomFinder.reset();
-  colourPool_.StopAll();
-  renderPool_.StopAll();
-  display.colourPool = nullptr;
-  display.renderPool = nullptr;
-  renderer.reset();
-  display.frameImage.Free();
-  display.cachedImage.Free();
-  display.refinedImage.Free();
-  planes.Resize(0, 0);
   for (MonitorWindow& m : monitorWindows_) m.image.reset();
   image_.reset();
   if (x_ != nullptr) {
     if (gc_ != nullptr) XFreeGC(x_, gc_);
+    gc_ = nullptr;
     if (ownWindow_) XDestroyWindow(x_, window_);
+    ownWindow_ = false;
     XSync(x_, False);
   }
 }
@@ -375,28 +318,33 @@ void XSaver::ShutDown() {
 // --- The picture on screen ---------------------------------------------------
 
 void XSaver::Paint() {
-  if (!paintingEnabled || image_ == nullptr || windowGone) return;
+  if (!core_.paintingEnabled || image_ == nullptr || windowGone) return;
+  const RenderSize& render = core_.render;
+  const PictureOffset& offset = core_.offset;
+  Settings& settings = core_.settings;
+  const InteractiveView& view = *core_.view;
   const WindowPixels out = image_->Pixels();
   if (out.pixels == nullptr) return;
   {
-    ImageBitmap& picture = display.frameImage;
+    ImageBitmap& picture = core_.display.frameImage;
     std::lock_guard<std::mutex> hold(picture.lock);
     if (!picture.Exists()) {
       FillBlack(out);
-    } else if (PaintsPixelForPixel(embedded(), resolutionScale, render, out.width, out.height)) {
+    } else if (PaintsPixelForPixel(embedded(), core_.resolutionScale, render, out.width,
+                                   out.height)) {
       BlitPlaced(picture, PlacementFor(render, {0, 0, out.width, out.height}, offset, false), out);
     } else {
       BlitScaled(picture, FitPicture(picture.width, picture.height, out.width, out.height), out);
     }
   }
-  if (view->stripShown) {
+  if (view.stripShown) {
     const std::vector<std::uint32_t> colours = PaletteStripColours(settings.palette, out.width);
     BlitStrip(colours, kPaletteStripRows, SplitMarkerPixel(settings.palette, render.width), out);
   }
   const int dx = -offset.x;
   const int dy = offset.top - offset.y;
   for (const HistogramLine& line :
-       HistogramLines(view->histogram, settings.location.Limit, render.width, render.height)) {
+       HistogramLines(view.histogram, settings.location.Limit, render.width, render.height)) {
     DrawColumn(line.x + dx, line.y0 + dy, line.y1 + dy, line.rgb, out);
   }
   image_->Put(window_, gc_);
@@ -408,7 +356,7 @@ void XSaver::PaintMonitorCopy(std::size_t monitor) {
   const WindowPixels out = m.image->Pixels();
   if (out.pixels == nullptr) return;
   {
-    ImageBitmap& picture = display.frameImage;
+    ImageBitmap& picture = core_.display.frameImage;
     std::lock_guard<std::mutex> hold(picture.lock);
     if (!picture.Exists()) return;
     const CropRect crop = MonitorCrop(out.width, out.height, picture.width, picture.height,
@@ -418,60 +366,16 @@ void XSaver::PaintMonitorCopy(std::size_t monitor) {
   m.image->Put(m.window, gc_);
 }
 
-void XSaver::RepaintNow() { Paint(); }
-
-void XSaver::Recolour() {
-  SyncDisplay();
-  ColourFrame(display, display.frameImage, ColourRequest{});
-}
-
-void XSaver::RecolourAndPaint() {
-  Recolour();
-  RepaintNow();
-}
-
-void XSaver::SyncDisplay() {
-  display.limit = settings.location.Limit;
-  display.slideshowState = SlideshowRunning() ? 1 : 0;
-  display.zoomTransition = ZoomAnimationRunning();
-  display.userInteracting = view != nullptr && view->Interacting();
-}
-
 void XSaver::WindowSizeChanged(int width, int height) {
   if (width == windowWidth_ && height == windowHeight_) return;
   windowWidth_ = width;
   windowHeight_ = height;
   image_->Resize(width, height);
-  const RenderSize size = RenderSizeFor(width, height, false, resolutionScale);
-  if (!(size == render)) ResizePlanes(size);
-  offset = PictureOffsetFor(render, {0, 0, width, height}, !embedded(), false, embedded());
+  const RenderSize size = RenderSizeFor(width, height, false, core_.resolutionScale);
+  if (!(size == core_.render)) core_.ResizePlanes(size, 0, 0);
+  core_.offset =
+      PictureOffsetFor(core_.render, {0, 0, width, height}, !embedded(), false, embedded());
   Paint();
-}
-
-void XSaver::ResizePlanes(RenderSize size) {
-  KillRefreshTimer();
-  KillTimer(kInteractionTimer);
-  if (sequencer) sequencer->FinishZoomAnimation();
-  renderer->ResetFrame();  // no slice runs while the planes change
-  paintingEnabled = false;
-  refresh.phase = kRefreshOff;
-  PixelBuffers fresh;
-  fresh.Resize(size.width, size.height);
-  CopyOverlappingCells(planes, fresh, 0, 0);
-  std::swap(planes, fresh);
-  render = size;
-  display.frameImage.Resize(size.width, size.height);
-  display.cachedImage.Resize(size.width, size.height);
-  display.refinedImage.Resize(size.width, size.height);
-  ResetColouringState(display);
-  paintingEnabled = true;
-  refresh.phase = kRefreshArmed;
-  renderer->ResetFrame();
-  renderer->SetFrameActive(true);
-  if (zoomFinder != nullptr) {
-    zoomFinder->SetSearchSize(size.width, size.height, static_cast<int>(referenceHeight));
-  }
-  StartRefreshTimer(50);
 }
 
 void XSaver::ToggleFullScreen() {
@@ -493,114 +397,62 @@ void XSaver::ToggleFullScreen() {
 
 // --- RenderHost and ColourHost ---------------------------------------------
 
-void XSaver::ProgressiveColouringRestarts() {
-  pictureCompleted_ = false;
-  RestartProgressiveColouring(display);
-}
+// --- SaverWindow -----------------------------------------------------------------
 
-void XSaver::ColourProgressive() {
-  if (ZoomAnimationRunning()) return;
-  SyncDisplay();
-  ColourProgressivePicture(display);
-  PublishRangeLow(display.rangeLow);
-}
-
-void XSaver::ColourFinal(bool smoothing) {
-  if (ZoomAnimationRunning()) return;
-  SyncDisplay();
-  ColourFinalPicture(display, smoothing);
-  PublishRangeLow(display.rangeLow);
-}
-
-void XSaver::ColourAnimationFrame(const ColourRequest& request) {
-  SyncDisplay();
-  ColourFrame(display, display.frameImage, request, true);
-}
-
-void XSaver::StartNewFrame() {
-  if (renderer == nullptr) return;
-  renderer->StartFrame();
-  if (ZoomAnimationRunning()) return;
-  refresh.phase = kRefreshArmed;
-  StartRefreshTimer(20);
-}
-
-void XSaver::PictureUpdated() {
-  pictureCompleted_ = true;
-  pictureShown_ = false;
-}
-
-void XSaver::RefinedPictureShown() {
-  RepaintNow();
-  for (int i = 1; i < monitors_.count; ++i) {
-    if (monitorWindows_[static_cast<std::size_t>(i)].window != 0) {
-      SetTimer(kMonitorTimerBase + i, 1000);
-    }
-  }
-}
-
-// --- IdleHost ------------------------------------------------------------------
-
-void XSaver::RenderTick(int sliceMs) {
-  if (renderer != nullptr && !planes.Empty()) {
-    const bool dragging = view->gesture != kGestureNone;
-    renderer->RenderTick(
-        ChooseRenderSlice({sliceMs, SlideshowRunning(), dragging, view->gesture == kGesturePan}));
-  }
-}
-
-bool XSaver::RefinementStep() {
-  SyncDisplay();
-  return RefineTick(display, NowMs());
-}
-
-void XSaver::QueueTick() {
-  if (queue == nullptr) return;
-  QueueConditions c;
-  c.function = settings.location.Function;
-  c.limit = settings.location.Limit;
-  c.iterationRange = settings.render.IterationRange;
-  c.searchGrid = sequencer != nullptr ? sequencer->searchGrid() : 10;
-  c.systemLoad = governor.SmoothedLoad();
-  c.gestureActive = display.userInteracting;
-  queue->SetConditions(c);
-  queue->QueueTick();
-}
-
-// --- Timers and commands -------------------------------------------------------
-
-void XSaver::SetTimer(int id, int periodMs) { timers_.Set(id, periodMs, NowMs()); }
+void XSaver::SetTimer(int id, int periodMs) { timers_.Set(id, periodMs, core_.NowMs()); }
 void XSaver::KillTimer(int id) { timers_.Kill(id); }
 
-void XSaver::StartRefreshTimer(int periodMs) {
-  if (!timers_.Running(kRefreshTimer)) SetTimer(kRefreshTimer, periodMs);
+void XSaver::SetMonitorTimer(int monitor, int periodMs) {
+  if (monitor <= 0 || monitor >= monitors_.count) return;
+  if (monitorWindows_[static_cast<std::size_t>(monitor)].window == 0) return;
+  SetTimer(kMonitorTimerBase + monitor, periodMs);
 }
 
 void XSaver::PostCommand(int id, std::intptr_t lParam) { commands_.emplace_back(id, lParam); }
 
-void XSaver::OnRefreshTimer() {
-  KillRefreshTimer();
-  const RefreshTickResult tick = RefreshTick(refresh, !planes.Empty(), false, display.dissolveOn);
-  if (tick.enablePainting) paintingEnabled = true;
-  if (tick.recolourAndPaint) RecolourAndPaint();
-  const int period = RefreshPeriod(FrameComplete(), ZoomAnimationRunning(),
-                                   SlideshowRunning() || view->animation.animating);
-  if (period > 0) StartRefreshTimer(period);
+bool XSaver::CanAllocate(std::uint64_t bytes) {
+  struct sysinfo info {};
+  if (sysinfo(&info) != 0) return true;
+  const std::uint64_t spare =
+      (static_cast<std::uint64_t>(info.freeram) + info.bufferram + info.freeswap) * info.mem_unit;
+  return bytes < spare;
 }
+
+std::filesystem::path XSaver::SnapshotFolder() {
+  const std::optional<std::filesystem::path> chosen =
+      ::SnapshotFolder(std::getenv("XDG_PICTURES_DIR"), std::getenv("HOME"));
+  std::error_code error;
+  return chosen ? *chosen : std::filesystem::current_path(error);
+}
+
+bool XSaver::ClaimNewFile(const std::filesystem::path& path) { return CreateNewFile(path); }
+
+bool XSaver::WritePicture(ImageBitmap& image, const std::filesystem::path& path,
+                          const std::u16string& locationText) {
+  std::lock_guard<std::mutex> hold(image.lock);
+  const BottomUpRows rows{image.width, image.height, image.stride,
+                          reinterpret_cast<const std::uint8_t*>(image.pixels.data())};
+  PngEncoder png;
+  const bool written = png.Write(rows, path, Utf16ToUtf8(locationText));
+  if (written) std::fprintf(stderr, "kivsaver: saved %s\n", path.c_str());
+  return written;
+}
+
+// --- Timers and commands -------------------------------------------------------
 
 void XSaver::OnTimer(int id) {
   switch (id) {
-    case kRefreshTimer:
-      OnRefreshTimer();
+    case SaverCore::kRefreshTimer:
+      core_.OnRefreshTimer(false);
       return;
-    case kInteractionTimer:
-      view->InteractionTimer();
+    case SaverCore::kInteractionTimer:
+      core_.view->InteractionTimer();
       return;
-    case kSlideshowTimer:
-      if (sequencer) sequencer->TimerStep();
+    case SaverCore::kSlideshowTimer:
+      core_.slideshow->TimerStep();
       return;
-    case kColourAnimationTimer:
-      view->ColourAnimationTimer();
+    case SaverCore::kColourAnimationTimer:
+      core_.view->ColourAnimationTimer();
       return;
     default:
       break;
@@ -608,25 +460,16 @@ void XSaver::OnTimer(int id) {
   const int monitor = id - kMonitorTimerBase;
   KillTimer(id);
   if (monitor <= 0 || monitor >= monitors_.count) return;
-  if (!pictureCompleted_) {
-    SetTimer(id, kMonitorRetryMs);
-    return;
-  }
-  Recolour();
-  PaintMonitorCopy(static_cast<std::size_t>(monitor));
-  const int delay = pictureShown_ ? MonitorRepeatDelay(ShortRandom::Next())
-                                  : MonitorNewPictureDelay(ShortRandom::Next());
-  pictureShown_ = true;
-  SetTimer(id, delay);
+  if (core_.MonitorCopyDue(monitor)) PaintMonitorCopy(static_cast<std::size_t>(monitor));
 }
 
 void XSaver::OnCommand(int id, std::intptr_t lParam) {
   switch (id) {
     case IDM_NEXT_IMAGE:
-      if (sequencer) sequencer->NextImage(static_cast<int>(lParam));
+      if (core_.sequencer) core_.sequencer->NextImage(static_cast<int>(lParam));
       return;
     case IDM_SLIDESHOW:
-      if (sequencer) sequencer->StartStop(lParam);
+      core_.slideshow->StartStop(lParam);
       return;
     case IDM_FULL_SCREEN:
       if (embedded()) ToggleFullScreen();
@@ -635,7 +478,7 @@ void XSaver::OnCommand(int id, std::intptr_t lParam) {
       RequestQuit();
       return;
     default:
-      view->Command(id, lParam);
+      core_.view->Command(id, lParam);
       return;
   }
 }
@@ -644,7 +487,10 @@ void XSaver::OnCommand(int id, std::intptr_t lParam) {
 
 MessagePump::Outcome XSaver::Dispatch(bool wait) {
   for (;;) {
-    if (quit_ || windowGone) return Outcome::Quit;
+    // The signal pipe is read on every pass, whatever else is due: a steady
+    // stream of events, commands or timers must not hold off a SIGTERM.
+    if (SignalArrived()) RequestQuit();
+    if (core_.closing || windowGone) return Outcome::Quit;
     if (!commands_.empty()) {
       const auto [id, lParam] = commands_.front();
       commands_.pop_front();
@@ -657,24 +503,27 @@ MessagePump::Outcome XSaver::Dispatch(bool wait) {
       OnEvent(event);
       return Outcome::Dispatched;
     }
-    if (const std::optional<int> id = timers_.TakeDue(NowMs())) {
+    if (const std::optional<int> id = timers_.TakeDue(core_.NowMs())) {
       OnTimer(*id);
       return Outcome::Dispatched;
     }
-    if (!WaitForInput(wait ? timers_.MsUntilNext(NowMs()) : 0) && !wait) return Outcome::Empty;
+    if (!wait) return Outcome::Empty;
+    WaitForInput(timers_.MsUntilNext(core_.NowMs()));
   }
 }
 
-bool XSaver::WaitForInput(int timeoutMs) {
+bool XSaver::SignalArrived() {
+  if (signalFd_ < 0) return false;
+  char byte;
+  bool arrived = false;
+  while (read(signalFd_, &byte, 1) > 0) arrived = true;
+  return arrived;
+}
+
+void XSaver::WaitForInput(int timeoutMs) {
   XFlush(x_);
   pollfd fds[2] = {{ConnectionNumber(x_), POLLIN, 0}, {signalFd_, POLLIN, 0}};
-  const int ready = poll(fds, signalFd_ >= 0 ? 2 : 1, timeoutMs);
-  if (ready <= 0) return false;
-  if (signalFd_ >= 0 && (fds[1].revents & POLLIN) != 0) {
-    char byte;
-    if (read(signalFd_, &byte, 1) > 0) quit_ = true;
-  }
-  return true;
+  poll(fds, signalFd_ >= 0 ? 2 : 1, timeoutMs);
 }
 
 void XSaver::OnEvent(_XEvent& event) {
@@ -683,6 +532,7 @@ void XSaver::OnEvent(_XEvent& event) {
     if (m.window == 0 || event.xany.window != m.window) continue;
     if (event.type == MotionNotify) {
       const MoveVerdict v = m.mouse.Move(event.xmotion.x, event.xmotion.y);
+      core_.MonitorMouseMoved(v);
       if (v.close) RequestQuit();
     }
     return;  // monitor windows show black until their first copy
@@ -738,7 +588,7 @@ void XSaver::OnKey(_XEvent& event) {
   }
   // F12 saves on its first press only, P on every press and repeat.
   if ((sym == XK_F12 && !repeat) || sym == XK_p || sym == XK_P) {
-    Snapshot();
+    core_.Snapshot();
     return;
   }
   const bool alt = sym == XK_Alt_L || sym == XK_Alt_R || sym == XK_Meta_L || sym == XK_Meta_R ||
@@ -751,7 +601,7 @@ void XSaver::OnKey(_XEvent& event) {
   }
   if (length != 1) return;  // Shift, arrows, function keys: not characters
   const auto c = static_cast<char16_t>(static_cast<unsigned char>(text[0]));
-  if (view->Character(c)) return;
+  if (core_.view->Character(c)) return;
   if (embedded()) {
     // The window is closed with Escape or the window manager; other keys
     // the view does not use do nothing there.
@@ -765,7 +615,7 @@ void XSaver::OnButton(const _XEvent& event) {
   const XButtonEvent& button = event.xbutton;
   const bool press = event.type == ButtonPress;
   if (button.button == Button4 || button.button == Button5) {
-    if (press) view->Wheel(button.button == Button4 ? kWheelNotch : -kWheelNotch);
+    if (press) core_.view->Wheel(button.button == Button4 ? kWheelNotch : -kWheelNotch);
     return;
   }
   if (button.button > Button5) return;  // sideways scrolling
@@ -773,12 +623,12 @@ void XSaver::OnButton(const _XEvent& event) {
                             : button.button == Button3 ? MouseButton::kRight
                                                        : MouseButton::kMiddle;
   if (!press) {
-    view->Release(which, button.x, button.y);
+    core_.view->Release(which, button.x, button.y);
     return;
   }
   const bool shift = (button.state & ShiftMask) != 0;
   const bool ctrl = (button.state & ControlMask) != 0;
-  if (view->Press(which, shift, ctrl, button.x, button.y)) return;
+  if (core_.view->Press(which, shift, ctrl, button.x, button.y)) return;
   // The cursor nudge of the Windows saver is not needed: X sends no
   // pointer moves of its own when the saver's window goes.
   if (SaverInputAction(InputKind::ButtonDown, embedded()) != InputAction::Default) RequestQuit();
@@ -793,77 +643,13 @@ void XSaver::OnMotion(int x, int y) {
       x = newer.xmotion.x;
       y = newer.xmotion.y;
     }
-    view->Move(x, y);
+    core_.view->Move(x, y);
     return;
   }
   // The saver's rule counts every move, so none is merged here.
   const MoveVerdict v = mouse_.Move(x, y);
-  if (v.resetGovernor) governor.ResetGovernor();
+  if (v.resetGovernor) core_.governor.ResetGovernor();
   if (v.close) RequestQuit();
 }
 
 // --- Snapshots -------------------------------------------------------------------
-
-void XSaver::Snapshot() {
-  const std::optional<std::filesystem::path> chosen =
-      SnapshotFolder(std::getenv("XDG_PICTURES_DIR"), std::getenv("HOME"));
-  std::error_code error;
-  const std::filesystem::path folder = chosen ? *chosen : std::filesystem::current_path(error);
-  std::filesystem::create_directories(folder, error);
-
-  // All rows again on the fine path, without the screen text, and no other
-  // colouring until the files are written.
-  ++display.fineColouring;
-  SyncDisplay();
-  {
-    std::lock_guard<std::mutex> hold(display.frameImage.lock);
-    ColourPictureForSaving(display);
-  }
-  display.colouringSuspended = true;
-
-  int next = static_cast<int>(ReadRegDword(store_, kOptionsKey, u"NextIndex", 1));
-  std::optional<SnapshotPair> pair;
-  // The names are claimed by creating them new, so a file that appeared
-  // since the check is never overwritten; a lost race tries the next number.
-  for (int tries = 0; tries < 100; ++tries) {
-    pair = ChooseSnapshotPair(
-        folder, settings.app.AutoSavePrefix, next, [](const std::filesystem::path& p) {
-          std::error_code e;
-          return std::filesystem::exists(std::filesystem::symlink_status(p, e));
-        });
-    if (!pair) break;
-    if (CreateNewFile(pair->picture)) {
-      if (CreateNewFile(pair->location)) break;
-      std::filesystem::remove(pair->picture, error);
-    }
-    next = pair->number + 1;
-    pair.reset();
-  }
-  bool saved = false;
-  if (pair) {
-    WriteRegDword(store_, kOptionsKey, u"NextIndex", static_cast<std::uint32_t>(pair->nextIndex));
-    const ImageBitmap& image = display.frameImage;
-    const BottomUpRows rows{image.width, image.height, image.stride,
-                            reinterpret_cast<const std::uint8_t*>(image.pixels.data())};
-    const std::string text = Utf16ToUtf8(FormatLocationText(settings));
-    LibpngEncoder png;
-    saved = png.Write(rows, pair->picture, text);
-    if (saved) WriteLocationText(settings, &pair->location, nullptr);
-    if (!saved) {
-      std::filesystem::remove(pair->picture, error);
-      std::filesystem::remove(pair->location, error);
-    }
-  }
-  display.colouringSuspended = false;
-  --display.fineColouring;
-  // The message comes after the saved colouring: it is drawn by the next.
-  if (saved) {
-    SetScreenText(display.screenText, u"Saved image to " + Utf8ToUtf16(pair->picture.string()));
-    std::fprintf(stderr, "kivsaver: saved %s\n", pair->picture.c_str());
-  } else {
-    SetScreenText(display.screenText,
-                  u"Could not save the image in " + Utf8ToUtf16(folder.string()));
-  }
-  Recolour();
-  RepaintNow();
-}

@@ -68,16 +68,6 @@ void DrawScaled(HDC dc, ImageBitmap& image, const FitRect& fit, int left, int to
   GdipDeleteGraphics(graphics);
 }
 
-// Whether the system can commit the window's buffers for a render size. The
-// buffers are not allocated when it cannot: the window stays up without a
-// picture (or keeps its old one).
-bool CanAllocate(RenderSize size) {
-  MEMORYSTATUSEX memory{};
-  memory.dwLength = sizeof memory;
-  if (!GlobalMemoryStatusEx(&memory)) return true;
-  return WindowBufferBytes(size.width, size.height) < memory.ullAvailPageFile;
-}
-
 InputKind KindOf(UINT message, WPARAM wParam) {
   switch (message) {
     case WM_SYSKEYDOWN:
@@ -103,7 +93,7 @@ LRESULT SaverInput(SaverShell& shell, HWND window, UINT message, WPARAM wParam, 
   if (message == WM_MOUSEMOVE) {
     if (!shell.embedded) {
       const MoveVerdict v = shell.mouse.Move(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      if (v.resetGovernor) shell.governor.ResetGovernor();
+      if (v.resetGovernor) shell.core.governor.ResetGovernor();
       if (v.close) PostMessageW(shell.main, WM_CLOSE, 0, 0);
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -181,74 +171,42 @@ RenderSize SaverShell::RenderSizeFromWindow() {
       w = info.rcMonitor.right - info.rcMonitor.left;
       h = info.rcMonitor.bottom - info.rcMonitor.top;
     }
-    return RenderSizeFor(w, h, false, resolutionScale);
+    return RenderSizeFor(w, h, false, core.resolutionScale);
   }
   const ClientRect client = ClientOf(main);
-  return RenderSizeFor(client.Width(), client.Height(), marker == 1 && !embedded, resolutionScale);
+  return RenderSizeFor(client.Width(), client.Height(), marker == 1 && !embedded,
+                       core.resolutionScale);
 }
 
 void SaverShell::RecomputeOffset() {
-  offset = PictureOffsetFor(render, ClientOf(main), maximised, marker == 1, embedded);
+  core.offset = PictureOffsetFor(core.render, ClientOf(main), maximised, marker == 1, embedded);
 }
 
 void SaverShell::OnCreate(HWND window) {
   main = window;
+  // Every view of a kind frames a location alike: the full-screen saver's
+  // Zoom spans 784 pixels, the embedded views' (the system's preview and the
+  // settings dialog's) 100.
+  core.SetReferenceHeight(embedded ? kPreviewReferenceHeight : kSaverReferenceHeight);
   const ClientRect client = ClientOf(window);
-  render =
-      RenderSizeFor(client.Width(), client.Height(), marker == 1 && !embedded, resolutionScale);
-  renderer->ResetFrame();
-  if (CanAllocate(render)) {
-    planes.Resize(render.width, render.height);
-    display.frameImage.Resize(render.width, render.height);
-    display.cachedImage.Resize(render.width, render.height);
-    display.refinedImage.Resize(render.width, render.height);
-  } else {
+  const RenderSize size = RenderSizeFor(client.Width(), client.Height(), marker == 1 && !embedded,
+                                        core.resolutionScale);
+  const PictureOffset place = PictureOffsetFor(size, client, maximised, marker == 1, embedded);
+  if (!core.SizeFirstPicture(size, place)) {
     wchar_t text[100];
     std::swprintf(text, 100, L"Cannot lock in memory of %ld bytes",
-                  static_cast<long>(render.width) * render.height);
+                  static_cast<long>(size.width) * size.height);
     MessageBoxW(window, text, L"Hey!", MB_ICONEXCLAMATION);
   }
-  settings.palette.dirty = true;
-  refresh.phase = kRefreshArmed;
-  Recolour();
   if (!embedded) {
-    SetCursor(nullptr);
+    ::SetCursor(nullptr);
     ShowCursor(FALSE);
   }
-  StartRefreshTimer(20);
 }
 
 void SaverShell::ResizePlanes(RenderSize size, int dx, int dy) {
-  KillRefreshTimer();
-  KillTimer(main, kInteractionTimer);
-  slideshow->FinishZoomAnimation();
-  if (!CanAllocate(size)) {
-    RecomputeOffset();
-    StartRefreshTimer(50);
-    return;
-  }
-  renderer->ResetFrame();  // no slice runs while the planes change
-  paintingEnabled = false;
-  refresh.phase = kRefreshOff;
-  if (dx != 0 || dy != 0) renderer->PanView(dx, dy, false);
-  PixelBuffers fresh;
-  fresh.Resize(size.width, size.height);
-  CopyOverlappingCells(planes, fresh, dx, dy);
-  std::swap(planes, fresh);
-  render = size;
-  display.frameImage.Resize(size.width, size.height);
-  display.cachedImage.Resize(size.width, size.height);
-  display.refinedImage.Resize(size.width, size.height);
-  ResetColouringState(display);
-  paintingEnabled = true;
-  refresh.phase = kRefreshArmed;
-  renderer->ResetFrame();
-  renderer->SetFrameActive(true);
-  if (zoomFinder != nullptr) {
-    zoomFinder->SetSearchSize(size.width, size.height, static_cast<int>(referenceHeight));
-  }
+  core.ResizePlanes(size, dx, dy);
   RecomputeOffset();
-  StartRefreshTimer(50);
 }
 
 void SaverShell::OnSize(WPARAM kind) {
@@ -270,7 +228,7 @@ void SaverShell::OnSize(WPARAM kind) {
   if (!changed) return;
   RecomputeOffset();
   const RenderSize size = RenderSizeFromWindow();
-  if (!(size == render)) ResizePlanes(size, 0, 0);
+  if (!(size == core.render)) ResizePlanes(size, 0, 0);
 }
 
 void SaverShell::OnExitSizeMove() {
@@ -278,12 +236,12 @@ void SaverShell::OnExitSizeMove() {
   const ClientRect client = ClientOf(main);
   DebugPrint(PlatformDiagnostics(), "WM_EXITSIZEMOVE: %d, %d, %d, %d\n", client.left, client.top,
              client.right, client.bottom);
-  const RenderSize size =
-      RenderSizeFor(client.Width(), client.Height(), marker == 1 && !embedded, resolutionScale);
+  const RenderSize size = RenderSizeFor(client.Width(), client.Height(), marker == 1 && !embedded,
+                                        core.resolutionScale);
   DebugPrint(PlatformDiagnostics(), "newmagx = %d, newmagy = %d\n", size.width, size.height);
   RECT now{};
   GetWindowRect(main, &now);
-  if (!(size == render)) {
+  if (!(size == core.render)) {
     ResizePlanes(size, sizeStart.left - now.left, sizeStart.top - now.top);
   }
 }
@@ -312,19 +270,9 @@ void SaverShell::OnFullScreenCommand() {
   }
 }
 
-void SaverShell::OnRefreshTimer() {
-  KillRefreshTimer();
-  const RefreshTickResult tick =
-      RefreshTick(refresh, !planes.Empty(), IsIconic(main) != 0, display.dissolveOn);
-  if (tick.enablePainting) paintingEnabled = true;
-  if (tick.recolourAndPaint) RecolourAndPaint();
-  const int period = RefreshPeriod(FrameComplete(), slideshow->ZoomAnimationRunning(),
-                                   slideshow->Running() || TheView().animation.animating);
-  if (period > 0) StartRefreshTimer(period);
-}
-
 void SaverShell::PaintFrame(HDC dc) {
-  ImageBitmap& image = display.frameImage;
+  ImageBitmap& image = core.display.frameImage;
+  const RenderSize& render = core.render;
   const ClientRect client = ClientOf(main);
   const bool restoredTopLevel = !embedded && marker == 1 && !maximised;
   std::lock_guard<std::mutex> hold(image.lock);
@@ -336,8 +284,9 @@ void SaverShell::PaintFrame(HDC dc) {
     // The palette bar of the interactive view is drawn in this strip.
     PatBlt(dc, 0, 0, client.Width(), kTopStrip, BLACKNESS);
   }
-  if (PaintsPixelForPixel(embedded, resolutionScale, render, client.Width(), client.Height())) {
-    PaintPlacement p = PlacementFor(render, client, offset, restoredTopLevel);
+  if (PaintsPixelForPixel(embedded, core.resolutionScale, render, client.Width(),
+                          client.Height())) {
+    PaintPlacement p = PlacementFor(render, client, core.offset, restoredTopLevel);
     if (sizing) {
       p.destX += sizeStart.left - sizeProposed.left;
       p.destY += sizeStart.top - sizeProposed.top;
@@ -361,8 +310,33 @@ void SaverShell::PaintFrame(HDC dc) {
   PaintViewOverlays(*this, dc);
 }
 
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  SaverShell& shell = TheShell();
+namespace {
+
+// Messages that change the picture, the location or the limit: in the
+// settings dialog the preview's window is served by the dialog's thread, so
+// these go to the picture's owner (the preview thread) instead.
+bool ChangesThePicture(UINT message) {
+  switch (message) {
+    case WM_TIMER:
+    case WM_COMMAND:
+    case WM_CHAR:
+    case WM_KEYDOWN:
+    case WM_HOTKEY:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_MOUSEWHEEL:
+    case WM_DROPFILES:
+      return true;
+    default:
+      return false;
+  }
+}
+
+LRESULT HandleMessage(SaverShell& shell, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (LRESULT result = 0; ViewMessage(shell, window, message, wParam, lParam, result))
     return result;
   switch (message) {
@@ -386,7 +360,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(window, &ps);
-      if (shell.paintingEnabled) shell.PaintFrame(dc);
+      if (shell.core.paintingEnabled) shell.PaintFrame(dc);
       EndPaint(window, &ps);
       return 0;
     }
@@ -400,31 +374,31 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return 0;
     }
     case WM_SHOWWINDOW:
-      if (lParam == SW_PARENTOPENING) shell.refresh.phase = kRefreshDue;
+      if (lParam == SW_PARENTOPENING) shell.core.refresh.phase = kRefreshDue;
       return DefWindowProcW(window, message, wParam, lParam);
     case WM_ACTIVATEAPP:
       shell.active = wParam != 0;
       return 0;
     case WM_CLOSE:
-      shell.closing = true;
+      shell.core.closing = true;
       SetSearchClosing(true);  // a search the window waits for ends now
-      shell.slideshow->FinishZoomAnimation();
+      shell.core.slideshow->FinishZoomAnimation();
       DestroyWindow(window);
       return 0;
     case WM_DESTROY:
-      KillTimer(window, SaverShell::kRefreshTimer);
-      KillTimer(window, SaverShell::kColourAnimationTimer);
-      shell.refreshTimer = false;
-      shell.display.dissolveOn = false;
+      KillTimer(window, SaverCore::kRefreshTimer);
+      KillTimer(window, SaverCore::kColourAnimationTimer);
+      shell.core.refreshTimer = false;
+      shell.core.display.dissolveOn = false;
       if (!shell.embedded) ShowCursor(TRUE);
       // The settings dialog's preview ends with the dialog, not the program.
       if (window == shell.main && shell.command.mode != RunMode::Configure) PostQuitMessage(0);
       return 0;
     case WM_TIMER:
-      if (wParam == SaverShell::kRefreshTimer) {
-        shell.OnRefreshTimer();
-      } else if (wParam == SaverShell::kSlideshowTimer) {
-        shell.slideshow->TimerStep();
+      if (wParam == SaverCore::kRefreshTimer) {
+        shell.core.OnRefreshTimer(IsIconic(window) != 0);
+      } else if (wParam == SaverCore::kSlideshowTimer) {
+        shell.core.slideshow->TimerStep();
       } else {
         KillTimer(window, wParam);
       }
@@ -435,7 +409,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
           shell.OnFullScreenCommand();
           return 0;
         case IDM_SLIDESHOW:
-          shell.slideshow->StartStop(lParam);
+          shell.core.slideshow->StartStop(lParam);
           return 0;
         case IDM_NEXT_IMAGE:
           shell.NextImage(lParam);
@@ -457,18 +431,19 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_INITMENU: {
       HMENU menu = reinterpret_cast<HMENU>(wParam);
       CheckMenuItem(menu, IDM_FULL_SCREEN, shell.fullScreenCheck ? MF_CHECKED : MF_UNCHECKED);
-      CheckMenuItem(menu, IDM_SLIDESHOW, shell.slideshow->Running() ? MF_CHECKED : MF_UNCHECKED);
+      CheckMenuItem(menu, IDM_SLIDESHOW,
+                    shell.core.slideshow->Running() ? MF_CHECKED : MF_UNCHECKED);
       return 0;
     }
     case WM_KEYDOWN:
       if (SnapshotKey(static_cast<int>(wParam), static_cast<std::uint32_t>(lParam))) {
-        shell.Screenshot();
+        shell.core.Snapshot();
         return DefWindowProcW(window, message, wParam, lParam);
       }
       return 0;
     case WM_HOTKEY:
       if (static_cast<int>(wParam) == -2 || static_cast<int>(wParam) == -1) {
-        shell.Screenshot();
+        shell.core.Snapshot();
         return 1;
       }
       return 0;
@@ -479,4 +454,34 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     default:
       return SaverInput(shell, window, message, wParam, lParam);
   }
+}
+
+}  // namespace
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) KeepShell(window, lParam);
+  SaverShell* found = ShellOf(window);
+  if (found == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  SaverShell& shell = *found;
+  switch (message) {
+    case SaverShell::kTimerFromOtherThread:
+      if (lParam < 0) {
+        KillTimer(window, wParam);
+      } else {
+        SetTimer(window, wParam, static_cast<UINT>(lParam), nullptr);
+      }
+      return 0;
+    case SaverShell::kCaptureFromOtherThread:
+      shell.CaptureMouse(wParam != 0);
+      return 0;
+    default:
+      break;
+  }
+  if (ChangesThePicture(message) && !shell.core.OnOwnerThread()) {
+    shell.core.RunOnOwner([&shell, window, message, wParam, lParam] {
+      HandleMessage(shell, window, message, wParam, lParam);
+    });
+    return 0;
+  }
+  return HandleMessage(shell, window, message, wParam, lParam);
 }

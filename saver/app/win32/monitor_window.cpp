@@ -14,14 +14,18 @@ using namespace Gdiplus::DllExports;
 
 namespace {
 
-// One mouse rule per monitor window.
-MonitorMouseRule& RuleFor(HWND window) {
-  static std::array<MonitorMouseRule, MonitorTable::kMaxMonitors> rules;
-  SaverShell& shell = TheShell();
-  for (std::size_t i = 0; i < shell.monitorWindows.size(); ++i) {
-    if (shell.monitorWindows[i] == window) return rules[i];
+// The window's monitor number (0 when it is none of the monitor windows).
+int MonitorIndexOf(const SaverShell& shell, HWND window) {
+  for (std::size_t i = 1; i < shell.monitorWindows.size(); ++i) {
+    if (shell.monitorWindows[i] == window) return static_cast<int>(i);
   }
-  return rules[0];
+  return 0;
+}
+
+// One mouse rule per monitor window.
+MonitorMouseRule& RuleFor(SaverShell& shell, HWND window) {
+  static std::array<MonitorMouseRule, MonitorTable::kMaxMonitors> rules;
+  return rules[static_cast<std::size_t>(MonitorIndexOf(shell, window))];
 }
 
 RotateFlipType FlipOf(CopyTurn turn) {
@@ -73,14 +77,17 @@ void DrawCopy(HWND window, ImageBitmap& image) {
 }  // namespace
 
 LRESULT CALLBACK MonitorWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  SaverShell& shell = TheShell();
+  if (message == WM_NCCREATE) KeepShell(window, lParam);
+  SaverShell* found = ShellOf(window);
+  if (found == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  SaverShell& shell = *found;
   switch (message) {
     case WM_CREATE:
-      SetTimer(window, SaverShell::kRefreshTimer,
+      SetTimer(window, SaverCore::kRefreshTimer,
                static_cast<UINT>(MonitorFirstDelay(ShortRandom::Next())), nullptr);
       return 0;
     case WM_DESTROY:
-      KillTimer(window, SaverShell::kRefreshTimer);
+      KillTimer(window, SaverCore::kRefreshTimer);
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -93,22 +100,15 @@ LRESULT CALLBACK MonitorWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       EndPaint(window, &ps);
       return 0;
     }
-    case WM_TIMER: {
-      KillTimer(window, SaverShell::kRefreshTimer);
-      if (!shell.pictureCompleted) {
-        SetTimer(window, SaverShell::kRefreshTimer, kMonitorRetryMs, nullptr);
-        return 0;
+    case WM_TIMER:
+      KillTimer(window, SaverCore::kRefreshTimer);
+      if (shell.core.MonitorCopyDue(MonitorIndexOf(shell, window))) {
+        DrawCopy(window, shell.core.display.frameImage);
       }
-      shell.Recolour();
-      DrawCopy(window, shell.display.frameImage);
-      const int delay = shell.pictureShown ? MonitorRepeatDelay(ShortRandom::Next())
-                                           : MonitorNewPictureDelay(ShortRandom::Next());
-      shell.pictureShown = true;
-      SetTimer(window, SaverShell::kRefreshTimer, static_cast<UINT>(delay), nullptr);
       return 0;
-    }
     case WM_MOUSEMOVE: {
-      const MoveVerdict v = RuleFor(window).Move(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      const MoveVerdict v = RuleFor(shell, window).Move(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      shell.core.MonitorMouseMoved(v);
       if (v.close) PostMessageW(shell.main, WM_CLOSE, 0, 0);
       return 0;
     }

@@ -48,13 +48,13 @@ void SaverShell::SaveImageAs() {
     const std::wstring path(file);
     if (ofn.nFilterIndex == kJpegFilter) {
       // Encoded from memory: no temporary bitmap file is left behind.
-      WriteJpegFile(display.frameImage, path);
+      WriteJpegFile(core.display.frameImage, path);
     } else {
-      WriteBmpImage(display.frameImage, path);
+      WriteBmpImage(core.display.frameImage, path);
     }
-    if (settings.app.SaveSettings) {
+    if (core.settings.app.SaveSettings) {
       const std::filesystem::path kiv = LocationFileFor(std::filesystem::path(path));
-      WriteLocationText(settings, &kiv, nullptr);
+      WriteLocationText(core.settings, &kiv, nullptr);
     }
     folder = FolderOfFile(std::u16string(path.begin(), path.end()));
   }

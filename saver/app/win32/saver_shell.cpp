@@ -119,9 +119,15 @@ class Win32MessagePump final : public MessagePump {
 
 }  // namespace
 
-SaverShell& TheShell() {
-  static SaverShell shell;
-  return shell;
+SaverShell* ShellOf(HWND window) {
+  return reinterpret_cast<SaverShell*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+void KeepShell(HWND window, LPARAM createStruct) {
+  const auto* create = reinterpret_cast<const CREATESTRUCTW*>(createStruct);
+  SetWindowLongPtrW(
+      window, GWLP_USERDATA,
+      reinterpret_cast<LONG_PTR>(create != nullptr ? create->lpCreateParams : nullptr));
 }
 
 int SaverShell::Run() {
@@ -132,10 +138,10 @@ int SaverShell::Run() {
       // The dialog's result is not used: what it applied live is stored
       // either way.
       dialogRan = true;
-      if (settingsUi != nullptr) settingsUi->Run(instance);
+      if (settingsUi != nullptr) settingsUi->Run(instance, *this);
     } else {
       Win32MessagePump pump;
-      exitCode = RunMainLoop(pump, *this);
+      exitCode = RunMainLoop(pump, core);
       // After the loop the hot keys go; the queue stays for the hand-over of
       // the next location in the save, and goes in the shut-down.
       UnregisterHotKey(main, kHotKeyFirst);
@@ -191,7 +197,8 @@ bool SaverShell::Start(int& exitCode) {
     h = parent.bottom - parent.top;
     embedded = true;
   }
-  referenceHeight = embedded ? kPreviewReferenceHeight : 1024.0;
+  Settings& settings = core.settings;
+  double referenceHeight = embedded ? kPreviewReferenceHeight : 1024.0;
   RenderSize provisional{static_cast<int>(referenceHeight + 0.5),
                          static_cast<int>(referenceHeight * 0.66667 + 0.5)};
 
@@ -212,38 +219,33 @@ bool SaverShell::Start(int& exitCode) {
   };
   LoadAllSettings(store, settings, RunKindFor(command.mode), &steps);
 
-  processors = AffinityProcessors();
-  workerCount = std::clamp(processors, 2, 32);
+  const int processors = AffinityProcessors();
+  int workerCount = std::clamp(processors, 2, 32);
   if (command.mode == RunMode::Configure) workerCount = std::min(workerCount, 8);
-  resolutionScale = RenderScale(settings.app.Resolution);
-
-  // Colouring pool first, with half the workers; then the rendering pool.
-  if (processors > 1) colourPool.SetCount(workerCount / 2);
-  colourPool.Start();
-  renderPool.Start();
-  colourRunner = std::make_unique<WorkerPoolRunner>(colourPool);
-  renderRunner = std::make_unique<WorkerPoolRunner>(renderPool);
-
-  BuildBlendTable(display.blendTable, settings.colour.BlackBlending);
-  governor.Configure(settings.app.CPU, settings.app.SlowdownAfter);
-  governor.ResetGovernor();
+  // The settings dialog's preview renders at full resolution.
+  core.resolutionScale =
+      command.mode == RunMode::Configure ? 1.0 : RenderScale(settings.app.Resolution);
   EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
   if (monitors.count == 0) monitors.Add({0, 0, screenWidth, screenHeight});
-  queue = std::make_unique<LocationQueue>(store, TheSharedRandom(), SystemSleepClock(),
-                                          PlatformDiagnostics());
-  queuedLocations = std::make_unique<QueuedLocations>(*queue);
-  locations = queuedLocations.get();
 
+  CoreRole role;
+  role.embedded = embedded;
+  role.configureRun = command.mode == RunMode::Configure;
+  role.slideshowAsPreview = embedded;
+  role.fastCycling = embedded;
   if (command.mode == RunMode::Configure) {
-    // The settings dialog's preview renders at full resolution.
-    resolutionScale = 1.0;
-    CreateEngine();
-    CreateLocationSearch();
+    // The dialog's preview is an embedded view; its window sets the
+    // reference height again when it is created.
+    core.referenceHeight = referenceHeight;
+    role.embedded = true;
+    role.slideshowAsPreview = true;
+    core.StartEngine(role, processors, workerCount);
+    core.StartSlideshow();
     return true;
   }
 
-  referenceHeight = embedded ? kPreviewReferenceHeight : kSaverReferenceHeight;
-  CreateEngine();
+  core.referenceHeight = embedded ? kPreviewReferenceHeight : kSaverReferenceHeight;
+  core.StartEngine(role, processors, workerCount);
 
   RECT frame;
   if (embedded) {
@@ -254,16 +256,19 @@ bool SaverShell::Start(int& exitCode) {
   }
   const int frameW = frame.right - frame.left;
   const int frameH = frame.bottom - frame.top;
-  if (freshStart) FrameFreshView(frameW, frameH);
+  if (freshStart) {
+    const RenderSize picture =
+        RenderSizeFor(frameW, frameH, marker == 1 && !embedded, core.resolutionScale);
+    core.FrameFreshView(picture.width, picture.height);
+  }
 
   if (embedded) {
-    main =
-        CreateWindowExW(0, kMainClassName, kWindowTitle, WS_CHILD | WS_VISIBLE, 0, 0, frameW,
-                        frameH, reinterpret_cast<HWND>(command.parent), nullptr, instance, nullptr);
+    main = CreateWindowExW(0, kMainClassName, kWindowTitle, WS_CHILD | WS_VISIBLE, 0, 0, frameW,
+                           frameH, reinterpret_cast<HWND>(command.parent), nullptr, instance, this);
   } else {
     main = CreateWindowExW(WS_EX_TOPMOST | WS_EX_ACCEPTFILES, kMainClassName, kWindowTitle,
                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, frame.left, frame.top, frameW,
-                           frameH, nullptr, nullptr, instance, nullptr);
+                           frameH, nullptr, nullptr, instance, this);
   }
   if (main == nullptr) {
     ShowStringResource(instance, IDS_WINDOW_CREATION_FAILED);
@@ -272,7 +277,7 @@ bool SaverShell::Start(int& exitCode) {
     return false;
   }
 
-  StartPicture();
+  core.StartPicture();
 
   if (command.mode == RunMode::Saver) {
     PostMessageW(main, WM_COMMAND, IDM_FULL_SCREEN, 0);
@@ -282,53 +287,11 @@ bool SaverShell::Start(int& exitCode) {
     settings.app.SlideTimeF = 3000;
   }
   PostMessageW(main, WM_COMMAND, IDM_SLIDESHOW, 1);
-  CreateLocationSearch();
-  engineRunning = true;
+  core.StartSlideshow();
+  core.engineRunning = true;
   RegisterHotKey(main, kHotKeyFirst, 0, VK_SNAPSHOT);
   RegisterHotKey(main, kHotKeySecond, 0, VK_SNAPSHOT);
   return true;
-}
-
-void SaverShell::CreateEngine() {
-  // The renderer and the colourizer work on the window's planes and
-  // pictures; both exist before the window, which sizes them.
-  renderer = std::make_unique<FrameRenderer>(settings.location, referenceHeight, settings.render,
-                                             settings.texture, renderPool, *this, workerCount);
-  renderer->SetPlanes(&planes);
-  display.planes = &planes;
-  display.palette = &settings.palette;
-  display.colour = &settings.colour;
-  display.render = &settings.render;
-  display.texture = &settings.texture;
-  display.colourPool = colourRunner.get();
-  display.stripCount = processors;
-  display.renderPool = renderRunner.get();
-  display.renderJobs = workerCount;
-  display.textPainter = &textPainter;
-  display.host = this;
-}
-
-void SaverShell::CreateLocationSearch() {
-  zoomFinder = std::make_unique<LocationFinder>();
-  zoomFinder->SetSearchSize(render.width, render.height, static_cast<int>(referenceHeight));
-  sequencer = std::make_unique<Slideshow>(settings, slideshowWindow, TheSharedRandom());
-  slideshow = sequencer.get();
-}
-
-void SaverShell::FrameFreshView(int frameW, int frameH) {
-  const double zoom = 3.0 / resolutionScale * referenceHeight / std::min(frameW, frameH);
-  settings.location.Zoom = ClampZoom(zoom);
-  settings.location.AValue = -0.6 - (frameW / 2) * settings.location.Zoom / referenceHeight;
-  settings.location.BValue = -(frameH / 2) * settings.location.Zoom / referenceHeight;
-}
-
-void SaverShell::StartPicture() {
-  NewPalette(settings.palette, TheSharedRandom(), settings.colour, settings.location.Function,
-             static_cast<std::uint32_t>(NowMs()), false, 0);
-  RandomiseTexture(false, {settings.location.Function, settings.render.IterationRange},
-                   TheSharedRandom(), settings.texture, settings.colour.Enhance);
-  // The frame starts once the texture it is shaded with is drawn.
-  renderer->StartFrame();
 }
 
 void SaverShell::CreateMonitorWindows() {
@@ -336,93 +299,64 @@ void SaverShell::CreateMonitorWindows() {
     const ScreenRect& r = monitors.rects[static_cast<std::size_t>(i)];
     HWND window =
         CreateWindowExW(WS_EX_TOPMOST, kMonitorClassName, kMonitorTitle, WS_VISIBLE, r.left, r.top,
-                        r.right - r.left, r.bottom - r.top, main, nullptr, instance, nullptr);
+                        r.right - r.left, r.bottom - r.top, main, nullptr, instance, this);
     if (window == nullptr) continue;
     monitorWindows[static_cast<std::size_t>(i)] = window;
     GoFullScreen(window);
     ShowWindow(window, SW_SHOWMAXIMIZED);
   }
+  core.MonitorWindowsOpened(monitors.count);
 }
 
 void SaverShell::ShutDown(bool saveSettings) {
-  engineRunning = false;
-  SetSearchClosing(true);
-  slideshow->FinishZoomAnimation();
-  if (zoomFinder != nullptr) zoomFinder->StopFinder();
-  if (saveSettings) {
+  core.ShutDown([&] {
+    if (!saveSettings) return;
     const RunKind kind = embedded ? RunKind::Preview : RunKindFor(command.mode);
-    StoreAllSettings(store, settings, kind, dialogRan, zoomDivisor,
-                     command.mode == RunMode::Configure ? nullptr : locations);
-  }
-  // The queue's finder ends before the pools; the pools stop before the
-  // planes and pictures they work on are freed.
-  locations = &storedView;
-  queuedLocations.reset();
-  queue.reset();
-  zoomFinder.reset();
-  colourPool.StopAll();
-  renderPool.StopAll();
-  display.colourPool = nullptr;
-  display.renderPool = nullptr;
-  renderer.reset();
-  display.frameImage.Free();
-  display.cachedImage.Free();
-  display.refinedImage.Free();
-  planes.Resize(0, 0);
+    StoreAllSettings(store, core.settings, kind, dialogRan, zoomDivisor,
+                     command.mode == RunMode::Configure ? nullptr : core.locations);
+  });
   Sleep(100);
-  undo = UndoHistory{};
-}
-
-// --- RenderHost and ColourHost ------------------------------------------
-
-void SaverShell::SyncDisplay() {
-  display.limit = settings.location.Limit;
-  display.slideshowState = slideshow->Running() ? 1 : 0;
-  display.zoomTransition = slideshow->ZoomAnimationRunning();
-  display.userInteracting = TheView().Interacting();
-}
-
-bool SaverShell::DragInProgress() { return TheView().gesture != kGestureNone; }
-bool SaverShell::PanDragInProgress() { return TheView().gesture == kGesturePan; }
-
-void SaverShell::ProgressiveColouringRestarts() {
-  // A new frame: the monitor windows wait for it to complete.
-  pictureCompleted = false;
-  RestartProgressiveColouring(display);
-}
-void SaverShell::RefinementComplete() { NoticeRefinementComplete(display); }
-
-// While the animated zoom shows its frames the picture belongs to them; the
-// new frame is coloured once the animation ends.
-void SaverShell::ColourProgressive() {
-  if (slideshow->ZoomAnimationRunning()) return;
-  SyncDisplay();
-  ColourProgressivePicture(display);
-  PublishRangeLow(display.rangeLow);
-}
-
-void SaverShell::ColourFinal(bool smoothing) {
-  if (slideshow->ZoomAnimationRunning()) return;
-  SyncDisplay();
-  ColourFinalPicture(display, smoothing);
-  PublishRangeLow(display.rangeLow);
-}
-
-void SaverShell::ColourAnimationFrame(const ColourRequest& request) {
-  SyncDisplay();
-  ColourFrame(display, display.frameImage, request, true);
-}
-
-void SaverShell::StartNewFrame() {
-  if (renderer == nullptr) return;
-  renderer->StartFrame();
-  if (slideshow->ZoomAnimationRunning()) return;
-  refresh.phase = kRefreshArmed;
-  StartRefreshTimer(20);
 }
 
 void SaverShell::NextImage(LPARAM lParam) {
-  if (sequencer != nullptr) sequencer->NextImage(static_cast<int>(lParam));
+  if (core.sequencer != nullptr) core.sequencer->NextImage(static_cast<int>(lParam));
+}
+
+// --- SaverWindow ---------------------------------------------------------------
+
+bool SaverShell::OnWindowThread() const {
+  return main != nullptr && GetWindowThreadProcessId(main, nullptr) == GetCurrentThreadId();
+}
+
+void SaverShell::SetTimer(int id, int periodMs) {
+  if (main == nullptr) return;
+  // Timers belong to the window's thread; the settings dialog's preview
+  // thread hands its calls over.
+  if (!OnWindowThread()) {
+    PostMessageW(main, kTimerFromOtherThread, static_cast<WPARAM>(id), periodMs);
+    return;
+  }
+  ::SetTimer(main, static_cast<UINT_PTR>(id), static_cast<UINT>(periodMs), nullptr);
+}
+
+void SaverShell::KillTimer(int id) {
+  if (main == nullptr) return;
+  if (!OnWindowThread()) {
+    PostMessageW(main, kTimerFromOtherThread, static_cast<WPARAM>(id), -1);
+    return;
+  }
+  ::KillTimer(main, static_cast<UINT_PTR>(id));
+}
+
+void SaverShell::SetMonitorTimer(int monitor, int periodMs) {
+  if (monitor <= 0 || monitor >= static_cast<int>(monitorWindows.size())) return;
+  HWND window = monitorWindows[static_cast<std::size_t>(monitor)];
+  if (window != nullptr)
+    ::SetTimer(window, SaverCore::kRefreshTimer, static_cast<UINT>(periodMs), nullptr);
+}
+
+void SaverShell::PostCommand(int id, std::intptr_t lParam) {
+  if (main != nullptr) PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(id), lParam);
 }
 
 void SaverShell::RepaintNow() {
@@ -431,78 +365,74 @@ void SaverShell::RepaintNow() {
   UpdateWindow(main);
 }
 
-void SaverShell::StartRefreshTimer(int periodMs) {
-  if (refreshTimer || main == nullptr) return;
-  refreshTimer = SetTimer(main, kRefreshTimer, static_cast<UINT>(periodMs), nullptr) != 0;
+void SaverShell::InvalidatePicture() {
+  if (main != nullptr) InvalidateRect(main, nullptr, FALSE);
 }
 
-void SaverShell::KillRefreshTimer() {
-  if (main != nullptr) KillTimer(main, kRefreshTimer);
-  refreshTimer = false;
+void SaverShell::ShowWaitCursor(bool on) {
+  // The saver and the previews hide the pointer; only a framed window shows it.
+  if (embedded || command.mode == RunMode::Saver) return;
+  ::SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(on ? IDC_WAIT : IDC_ARROW)));
 }
 
-void SaverShell::PictureUpdated() {
-  pictureCompleted = true;
-  pictureShown = false;
+void SaverShell::FocusWindow() {
+  // A preview must not take the keyboard from its host or the dialog. Giving
+  // the focus to a window that has it would still reach the input rule as an
+  // activation change and drop the mouse anchor.
+  if (!embedded && main != nullptr && GetFocus() != main) SetFocus(main);
 }
 
-void SaverShell::RefinedPictureShown() {
-  RepaintNow();
-  for (HWND w : monitorWindows) {
-    if (w != nullptr) SetTimer(w, kRefreshTimer, 1000, nullptr);
+void SaverShell::SetCursor(ViewCursor cursor) {
+  if (!OnWindowThread()) return;  // the pointer's shape is the window thread's
+  const LPCWSTR shape = cursor == ViewCursor::kSizeWestEast ? IDC_SIZEWE : IDC_ARROW;
+  ::SetCursor(LoadCursorW(nullptr, shape));
+}
+
+void SaverShell::CaptureMouse(bool capture) {
+  if (main == nullptr) return;
+  if (!OnWindowThread()) {
+    PostMessageW(main, kCaptureFromOtherThread, capture ? 1 : 0, 0);
+    return;
+  }
+  if (capture) {
+    SetCapture(main);
+  } else {
+    ReleaseCapture();
   }
 }
 
-// --- IdleHost --------------------------------------------------------------
-
-void SaverShell::RenderTick(int sliceMs) {
-  if (renderer != nullptr && !planes.Empty())
-    renderer->RenderTick(
-        ChooseRenderSlice({sliceMs, SlideshowRunning(), DragInProgress(), PanDragInProgress()}));
+bool SaverShell::AskOkCancel(std::u16string_view text, std::u16string_view caption) {
+  const std::wstring t(text.begin(), text.end());
+  const std::wstring c(caption.begin(), caption.end());
+  return MessageBoxW(main, t.c_str(), c.c_str(), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
 }
 
-bool SaverShell::RefinementStep() {
-  SyncDisplay();
-  return RefineTick(display, NowMs());
+int SaverShell::ClientWidth() {
+  RECT client{};
+  if (main != nullptr) GetClientRect(main, &client);
+  return client.right - client.left;
 }
 
-bool SaverShell::PaletteFadeWaiting() {
-  return FadeWaiting(settings.palette, TheView().animation.animating);
+int SaverShell::TopOffset() {
+  const bool restoredTopLevel = !embedded && marker == 1 && !maximised;
+  return restoredTopLevel ? kTopStrip : 0;
 }
 
-void SaverShell::RecolourAndPaint() {
-  Recolour();
-  RepaintNow();
-}
-
-std::int64_t SaverShell::NowMs() { return ElapsedTime(1000.0); }
-
-void SaverShell::QueueTick() {
-  if (queue != nullptr) {
-    QueueConditions c;
-    c.function = settings.location.Function;
-    c.limit = settings.location.Limit;
-    c.iterationRange = settings.render.IterationRange;
-    c.searchGrid = sequencer != nullptr ? sequencer->searchGrid() : 10;
-    c.systemLoad = governor.SmoothedLoad();
-    c.gestureActive = display.userInteracting;
-    queue->SetConditions(c);
-  }
-  locations->QueueTick();
-}
-
-void SaverShell::Recolour() {
-  SyncDisplay();
-  ColourFrame(display, display.frameImage, ColourRequest{});
+bool SaverShell::CanAllocate(std::uint64_t bytes) {
+  MEMORYSTATUSEX memory{};
+  memory.dwLength = sizeof memory;
+  if (!GlobalMemoryStatusEx(&memory)) return true;
+  return bytes < memory.ullAvailPageFile;
 }
 
 // --- Picture export ----------------------------------------------------------
 
-void SaverShell::Screenshot() {
-  // The folder: the stored AutoSaveDir, or the pictures folder's own
-  // subfolder, which is then stored.
+std::filesystem::path SaverShell::SnapshotFolder() {
+  // The stored AutoSaveDir, or the pictures folder's own subfolder, which is
+  // then stored.
   std::optional<std::u16string> stored;
-  const std::u16string dir = ReadRegString(store, kOptionsKey, u"AutoSaveDir", 254, u"");
+  const std::u16string dir =
+      ReadRegString(store, kOptionsKey, u"AutoSaveDir", kAutoSaveDirLimit - 1, u"");
   if (!dir.empty()) stored = dir;
   std::optional<std::u16string> pictures;
   const std::wstring known = KnownFolder(CSIDL_MYPICTURES);
@@ -510,36 +440,20 @@ void SaverShell::Screenshot() {
   const AutoSaveFolder folder = ChooseAutoSaveFolder(stored, pictures, ToU16(CurrentDirectory()));
   if (folder.store) WriteRegString(store, kOptionsKey, u"AutoSaveDir", folder.path);
   CreateFolderPath(ToWide(folder.path));
-
-  // All rows again on the fine path, without the screen text, and no other
-  // colouring until the files are written.
-  ++display.fineColouring;
-  SyncDisplay();
-  {
-    std::lock_guard<std::mutex> hold(display.frameImage.lock);
-    ColourPictureForSaving(display);
-  }
-  display.colouringSuspended = true;
-  saving = true;
-
-  const std::u16string prefix =
-      ReadRegString(store, kOptionsKey, u"AutoSavePrefix", 254, kDefaultSnapshotPrefix);
-  const int next = static_cast<int>(ReadRegDword(store, kOptionsKey, u"NextIndex", 1));
-  const SnapshotChoice choice =
-      ChooseSnapshot(folder.path, prefix, next, [](const std::u16string& path) {
-        return GetFileAttributesW(ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-      });
-  WriteRegDword(store, kOptionsKey, u"NextIndex", static_cast<std::uint32_t>(choice.nextIndex));
-
-  // The message comes first: it is drawn by the next colourings.
-  SetScreenText(display.screenText, u"Saved image to " + choice.jpegPath);
-  const std::wstring jpeg = ToWide(choice.jpegPath);
-  WriteJpegFile(display.frameImage, jpeg);
-  const std::filesystem::path kiv = LocationFileFor(std::filesystem::path(jpeg));
-  WriteLocationText(settings, &kiv, nullptr);
-
-  CopyImageToClipboard(main, display.frameImage);
-  display.colouringSuspended = false;
-  saving = false;
-  --display.fineColouring;
+  return std::filesystem::path(ToWide(folder.path));
 }
+
+bool SaverShell::ClaimNewFile(const std::filesystem::path& path) {
+  HANDLE file = CreateFileW(path.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+bool SaverShell::WritePicture(ImageBitmap& image, const std::filesystem::path& path,
+                              const std::u16string&) {
+  return WriteJpegFile(image, path.wstring());
+}
+
+void SaverShell::PictureSaved(ImageBitmap& image) { CopyImageToClipboard(main, image); }

@@ -5,31 +5,15 @@
 #include <memory>
 #include <string>
 
-#include "app/cpu_governor.h"
-#include "app/idle_step.h"
 #include "app/monitor_copy.h"
 #include "app/picture_layout.h"
-#include "app/progressive_refresh.h"
 #include "app/run_mode.h"
+#include "app/saver_core.h"
 #include "app/saver_input.h"
-#include "app/slideshow.h"
-#include "app/slideshow_control.h"
+#include "app/saver_window.h"
 #include "app/win32/gdiplus_text_painter.h"
-#include "app/win32/location_supply.h"
-#include "app/win32/slideshow_window.h"
 #include "base/diagnostics_sink.h"
-#include "base/sleep_clock.h"
-#include "colour/colourizer.h"
-#include "colour/display_state.h"
-#include "colour/worker_pool_runner.h"
-#include "engine/frame_renderer.h"
-#include "engine/pixel_buffers.h"
-#include "engine/worker_pool.h"
-#include "persist/settings.h"
-#include "persist/undo_history.h"
 #include "persist/win32/registry_store.h"
-#include "search/location_finder.h"
-#include "search/location_queue.h"
 
 // The settings dialog of a configuration run. It sits above the shell, so the
 // program's entry hands it in.
@@ -40,19 +24,20 @@ class SettingsUi {
   virtual bool RegisterClasses(HINSTANCE instance) = 0;
   virtual void UnregisterClasses(HINSTANCE instance) = 0;
   // Shows the dialog until the user leaves it.
-  virtual void Run(HINSTANCE instance) = 0;
+  virtual void Run(HINSTANCE instance, class SaverShell& shell) = 0;
 };
 
-// Everything the running saver owns: the settings, the two pools, the
-// renderer with its planes and pictures, and the window state of the main
-// window. The window procedures only translate messages into calls on it.
-// It is also the renderer's, the colourizer's and the idle step's host.
-class SaverShell final : public RenderHost, public ColourHost, public IdleHost {
+// The Windows saver's window side: the main window, the monitor windows and
+// their state, over the saver core that owns and decides the rest. The window
+// procedures find it through their window's user data and only translate
+// messages into calls on it; it implements the core's window interface.
+class SaverShell final : public SaverWindow {
  public:
-  static constexpr UINT_PTR kRefreshTimer = 1;
-  static constexpr UINT_PTR kInteractionTimer = 2;
-  static constexpr UINT_PTR kSlideshowTimer = 3;
-  static constexpr UINT_PTR kColourAnimationTimer = 4;
+  // Posted to the main window by another thread: a timer call that only
+  // the window's own thread may make (wParam id, lParam period or -1).
+  static constexpr UINT kTimerFromOtherThread = WM_APP + 27;
+  // The same for the mouse capture (wParam: take it, or let it go).
+  static constexpr UINT kCaptureFromOtherThread = WM_APP + 28;
 
   HINSTANCE instance = nullptr;
   SettingsUi* settingsUi = nullptr;
@@ -61,141 +46,81 @@ class SaverShell final : public RenderHost, public ColourHost, public IdleHost {
   bool embedded = false;
   bool dialogRan = false;
   bool freshStart = false;
-  double resolutionScale = 1.0;
-  double referenceHeight = 1024.0;
   double zoomDivisor = 1.0;
-  int processors = 1;
-  int workerCount = 1;
   int screenWidth = 0;
   int screenHeight = 0;
 
-  Settings settings;
   RegistryStore store;
-  UndoHistory undo;
-  WorkerPool colourPool;
-  WorkerPool renderPool;
-  std::unique_ptr<WorkerPoolRunner> colourRunner;
-  std::unique_ptr<WorkerPoolRunner> renderRunner;
-  std::unique_ptr<FrameRenderer> renderer;
-  PixelBuffers planes;
-  DisplayState display;
   GdiplusTextPainter textPainter;
-  CpuGovernor governor{SystemSleepClock()};
-  // The location queue with its background finder, and the finder of the
-  // slideshow's zoom targets; created at start-up, gone before the pools stop.
-  std::unique_ptr<LocationQueue> queue;
-  std::unique_ptr<QueuedLocations> queuedLocations;
-  std::unique_ptr<LocationFinder> zoomFinder;
-  SlideshowWindow slideshowWindow{*this};
-  std::unique_ptr<Slideshow> sequencer;
-  StillPicture stillPicture;
-  SlideshowControl* slideshow = &stillPicture;
-  StoredViewOnly storedView;
-  LocationSupply* locations = &storedView;
+  SaverCore core{*this, store, PlatformDiagnostics()};
   MonitorTable monitors;
   std::array<HWND, MonitorTable::kMaxMonitors> monitorWindows{};
 
   // Main window state.
   HWND main = nullptr;
-  RenderSize render;
-  PictureOffset offset;
   bool maximised = false;
   bool fullScreen = false;
   bool fullScreenCheck = false;
   int marker = 1;  // 1 = restored top-level window: the strip at the top is kept free
-  bool paintingEnabled = true;
   bool sizing = false;
   RECT sizeStart{};
   RECT sizeProposed{};
-  RefreshState refresh;
-  bool refreshTimer = false;
   SaverMouseRule mouse;
   bool active = false;
-  bool closing = false;
-  bool engineRunning = false;
-  // A finished picture the monitor windows have not yet copied.
-  bool pictureCompleted = false;
-  bool pictureShown = false;
-  bool saving = false;
 
   // Start-up and shut-down; returns the process exit code.
   int Run();
-  // The renderer and the colourizer on the window's planes and pictures.
-  void CreateEngine();
-  // A first palette and texture, and the frame that shows them.
-  void StartPicture();
-  // Without a stored view: the whole set, centred, in a frame of this size.
-  void FrameFreshView(int frameW, int frameH);
 
   // Window side.
   void OnCreate(HWND window);
   void OnSize(WPARAM kind);
   void OnExitSizeMove();
-  void OnRefreshTimer();
   void OnFullScreenCommand();
   void ResizePlanes(RenderSize size, int dx, int dy);
   void PaintFrame(HDC dc);
-  void Recolour();
-  void Screenshot();
   void SaveImageAs();
-  void StartRefreshTimer(int periodMs);
-  // Hands colouring the state it reads from the shell, the slideshow and the
-  // interactive view.
-  void SyncDisplay();
   // The next-image command (40008).
   void NextImage(LPARAM lParam);
-  // One frame of the animated zoom, drawn from the frozen old picture.
-  void ColourAnimationFrame(const ColourRequest& request);
-  // A new frame of the current location; the refresh is armed unless an
-  // animated zoom shows its frames.
-  void StartNewFrame();
+  void RecomputeOffset();
 
-  // RenderHost.
-  bool SlideshowRunning() override { return slideshow->Running(); }
-  bool ShuttingDown() override { return closing; }
-  bool DragInProgress();  // the interactive view's gestures
-  bool PanDragInProgress() override;
-  void ProgressiveColouringRestarts() override;
-  void RefinementComplete() override;
-  void ColourProgressive() override;
-  void ColourFinal(bool smoothing) override;
+  // SaverWindow.
+  void SetTimer(int id, int periodMs) override;
+  void KillTimer(int id) override;
+  void SetMonitorTimer(int monitor, int periodMs) override;
+  void PostCommand(int id, std::intptr_t lParam) override;
   void RepaintNow() override;
-  void ArmRefreshTimer(int periodMs) override { StartRefreshTimer(periodMs); }
-  void KillRefreshTimer() override;
-  void PictureUpdated() override;
-  void DebugTrace(const char* text) override { PlatformDiagnostics().DebugLine(text); }
-
-  // ColourHost.
-  void RefinedPictureShown() override;
-
-  // IdleHost.
-  bool ZoomAnimationStep() override { return slideshow->ZoomAnimationStep(); }
-  bool ZoomAnimationRunning() override { return slideshow->ZoomAnimationRunning(); }
-  bool DissolveRunning() override { return display.dissolveOn; }
-  bool ScreenTextFading() override { return display.screenText.textStrength > 0; }
-  bool PaletteFadeWaiting() override;
-  // Without planes (the memory could not be had) there is nothing to compute.
-  bool FrameComplete() override {
-    return renderer == nullptr || planes.Empty() || !renderer->FrameActive();
-  }
-  void RenderTick(int sliceMs) override;
-  void GovernorPause() override { governor.Throttle(governor.CurrentLimit()); }
-  bool RefinementStep() override;
-  void QueueTick() override;
-  void RecolourAndPaint() override;
-  std::int64_t NowMs() override;
+  void InvalidatePicture() override;
+  void ShowWaitCursor(bool on) override;
+  void FocusWindow() override;
+  void SetCursor(ViewCursor cursor) override;
+  void CaptureMouse(bool capture) override;
+  bool AskOkCancel(std::u16string_view text, std::u16string_view caption) override;
+  int ClientWidth() override;
+  int TopOffset() override;
+  bool CanAllocate(std::uint64_t bytes) override;
+  std::filesystem::path SnapshotFolder() override;
+  std::string_view PictureExtension() override { return ".jpg"; }
+  bool ClaimNewFile(const std::filesystem::path& path) override;
+  bool WritePicture(ImageBitmap& image, const std::filesystem::path& path,
+                    const std::u16string& locationText) override;
+  void PictureSaved(ImageBitmap& image) override;
+  TextPainter& ScreenTextPainter() override { return textPainter; }
+  void DebugLine(const char* line) override { PlatformDiagnostics().DebugLine(line); }
 
  private:
   bool Start(int& exitCode);
   void CreateMonitorWindows();
   void ShutDown(bool saveSettings);
-  void CreateLocationSearch();
   RenderSize RenderSizeFromWindow();
-  void RecomputeOffset();
+  // Whether this thread is the main window's (timers, capture and focus
+  // belong to it).
+  bool OnWindowThread() const;
 };
 
-// The one shell of the process; the window procedures reach it here.
-SaverShell& TheShell();
+// The shell a window of ours belongs to: set from its creation parameter.
+SaverShell* ShellOf(HWND window);
+// Keeps the creation parameter as the window's shell; in WM_NCCREATE.
+void KeepShell(HWND window, LPARAM createStruct);
 
 // Window classes and their procedures.
 inline constexpr wchar_t kMainClassName[] = L"KivMandelbrotSS";

@@ -5,10 +5,6 @@
 
 class SaverShell;
 
-// The interactive view of the main window: made on first use over the shell's
-// settings and undo history, with the shell as its host.
-InteractiveView& TheView();
-
 // Hands the view the messages it owns: the character keys, the mouse in
 // embedded views, the wheel, dropped files, its commands, timers 2 and 4 and
 // the menu's check marks. False when the message is not the view's (it then

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <functional>
 #include <thread>
 
 #include "app/win32/sans_font_family.h"
@@ -32,6 +33,7 @@ namespace {
 
 constexpr UINT_PTR kTexturizeTimer = 99;
 constexpr UINT kCycleBubbleFocus = WM_USER + 200;
+constexpr UINT kArmTexturizeTimer = WM_USER + 201;
 constexpr int kNumberTextLimit = 28;
 constexpr int kPreviewBlockSize = 4;
 constexpr int kBubbleIds[] = {IDC_ITERATION_SLIDER, IDC_ANTIALIAS_SLIDER, IDC_VARIANCE_SLIDER,
@@ -51,6 +53,8 @@ struct DialogState {
   std::thread previewThread;
   std::atomic<bool> stop{false};
   std::atomic<bool> done{true};
+  std::atomic<bool> owner{false};  // the preview thread owns the picture
+  SaverShell* shell = nullptr;
 };
 DialogState* state = nullptr;
 
@@ -186,45 +190,21 @@ void DrawGroupCaption(Gdiplus::Graphics& g, const Gdiplus::Font& font, const std
   g.DrawImage(&level, x0, y0 - static_cast<float>(w - 2));
 }
 
-void RepaintPreview() {
-  SaverShell& shell = TheShell();
-  if (shell.main == nullptr) return;
-  InvalidateRect(shell.main, nullptr, FALSE);
-  UpdateWindow(shell.main);
-}
-
-// A colour setting changed: the picture on show takes it at once.
-void RecolourPreview(bool newPaletteSoon) {
-  SaverShell& shell = TheShell();
-  if (newPaletteSoon) shell.slideshow->PaletteChangeSoon(shell.NowMs() + 500);
-  if (shell.renderer == nullptr || shell.renderer->LowestState() == 0) return;
-  ResetColouringState(shell.display);
-  if (shell.planes.Empty()) return;
-  {
-    std::lock_guard<std::mutex> hold(shell.display.frameImage.lock);
-    ColourRows(shell.display, shell.display.frameImage, ColourRequest{}, -1, -1, false);
-  }
-  RepaintPreview();
+// The preview's picture belongs to the preview thread (see SaverCore): the
+// controls hand it their changes, which it applies between render slices.
+void OnPreviewThread(std::function<void(SaverCore&)> change) {
+  SaverCore& core = state->shell->core;
+  core.RunOnOwner([&core, change = std::move(change)] { change(core); });
 }
 
 // A texture setting changed: the picture is computed anew, dissolving from
 // the one on show.
 void RestartPreview() {
-  SaverShell& shell = TheShell();
-  if (shell.renderer == nullptr) return;
-  CacheImage(shell.display, true, nullptr);
-  CacheImage(shell.display, false, &shell.display.frameImage);
-  ResetColouringState(shell.display);
-  shell.renderer->SetRestartAt(shell.NowMs() + 250);
-  shell.renderer->StartFrame();
-  std::fill(shell.planes.iteration.begin(), shell.planes.iteration.end(),
-            PackCell(0, kStateNotComputed));
-  shell.paintingEnabled = true;
-  RepaintPreview();
+  OnPreviewThread([](SaverCore& core) { core.RestartPicture(); });
 }
 
 void FillControls(HWND dialog) {
-  const Settings& s = TheShell().settings;
+  const Settings& s = state->shell->core.settings;
   const AppSettings& a = s.app;
   SetItemNumber(dialog, IDC_SLIDE_SECONDS, SlideSecondsShown(a.SlideTime, a.SlideTimeF));
   SetItemNumber(dialog, IDC_ZOOM_COUNT, ZoomCountShown(a.SlideZooms));
@@ -298,41 +278,48 @@ void PaintBackgroundImage(HWND dialog) {
 }
 
 void PreviewThread() {
-  SaverShell& shell = TheShell();
+  SaverShell& shell = *state->shell;
+  // The picture is this thread's once the dialog has handed it over.
+  while (!state->owner.load()) Sleep(1);
   IdleTimes times;
-  while (!state->stop.load() && !shell.closing) {
+  while (!state->stop.load() && !shell.core.closing) {
+    shell.core.ApplyPendingChanges();
     // Nothing left to compute: rest a little instead of spinning.
-    if (!IdleStep(shell, times)) Sleep(10);
+    if (!IdleStep(shell.core, times)) Sleep(10);
   }
   state->done.store(true);
 }
 
 void CreatePreview(HWND dialog) {
-  SaverShell& shell = TheShell();
+  SaverShell& shell = *state->shell;
   const Gdiplus::RectF place = ControlRectF(dialog, IDC_PREVIEW_PLACE);
-  shell.renderer->SetBlockSize(kPreviewBlockSize);
+  shell.core.renderer->SetBlockSize(kPreviewBlockSize);
   shell.embedded = true;
   const int width = (static_cast<int>(place.Width) + 3) / 4 * 4;
   const int height = (static_cast<int>(place.Height) + 3) / 4 * 4;
   state->preview =
       CreateWindowExW(0, kMainClassName, L"Kiv Mandelbrot Mini Preview", WS_CHILD | WS_VISIBLE,
                       static_cast<int>(place.X), static_cast<int>(place.Y), width, height, dialog,
-                      nullptr, shell.instance, nullptr);
+                      nullptr, shell.instance, &shell);
   if (state->preview == nullptr) return;
-  if (shell.freshStart) shell.FrameFreshView(width, height);
-  shell.StartPicture();
+  if (shell.freshStart) shell.core.FrameFreshView(width, height);
+  shell.core.StartPicture();
   ShowWindow(GetDlgItem(dialog, IDC_PREVIEW_PLACE), SW_HIDE);
   PostMessageW(state->preview, WM_COMMAND, IDM_SLIDESHOW, 1);
   IdleTimes times;
-  IdleStep(shell, times);
-  IdleStep(shell, times);
+  IdleStep(shell.core, times);
+  IdleStep(shell.core, times);
   state->stop.store(false);
   state->done.store(false);
+  state->owner.store(false);
   state->previewThread = std::thread(PreviewThread);
+  // From here on the preview's window hands the picture's changes over.
+  shell.core.SetOwner(state->previewThread.get_id());
+  state->owner.store(true);
 }
 
 void InitDialog(HWND dialog) {
-  SaverShell& shell = TheShell();
+  SaverShell& shell = *state->shell;
   RECT window{};
   GetWindowRect(dialog, &window);
   state->icon = LoadIconW(shell.instance, MAKEINTRESOURCEW(IDI_KIVMANDELBROT));
@@ -365,7 +352,7 @@ void InitDialog(HWND dialog) {
        child = GetWindow(child, GW_HWNDNEXT)) {
     if (IsGroupBox(child)) ShowWindow(child, SW_HIDE);
   }
-  shell.engineRunning = true;
+  shell.core.engineRunning = true;
   SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(state->icon));
   SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(state->icon));
   CreatePreview(dialog);
@@ -374,47 +361,42 @@ void InitDialog(HWND dialog) {
 // --- Controls -----------------------------------------------------------
 
 void IterationRangeTyped(HWND dialog) {
-  SaverShell& shell = TheShell();
   const int x = IterationRangeFor(ItemNumber(dialog, IDC_ITERATION_TEXT));
   const int position = IterationSliderPosition(x);
   if (SliderPos(dialog, IDC_ITERATION_SLIDER) != position)
     SetSlider(dialog, IDC_ITERATION_SLIDER, position);
-  RenderSettings& render = shell.settings.render;
-  if (render.IterationRange == x) return;
-  render.IterationRange = x;
-  if (shell.renderer == nullptr) return;
-  FractalLocation& location = shell.settings.location;
-  const int limit = shell.renderer->ChooseLimit(-1, x, location.Zoom);
-  if (limit == location.Limit) return;
-  shell.renderer->RetirePixels(location.Limit, limit);
-  location.Limit = limit;
-  ResetColouringState(shell.display);
-  shell.renderer->SetRestartAt(shell.NowMs() + 500);
-  RepaintPreview();
+  OnPreviewThread([x](SaverCore& core) { core.ChangeIterationRange(x); });
 }
 
 void VarianceTyped(HWND dialog) {
   const int v = std::clamp(ItemNumber(dialog, IDC_VARIANCE_TEXT), 0, 100);
   if (SliderPos(dialog, IDC_VARIANCE_SLIDER) == v) return;
   SetSlider(dialog, IDC_VARIANCE_SLIDER, v);
-  TheShell().settings.colour.Random =
+  const double random =
       LogSlider(ItemReal(dialog, IDC_VARIANCE_TEXT), kVarianceLow, kVarianceHigh, false);
-  RecolourPreview(true);
+  OnPreviewThread([random](SaverCore& core) {
+    core.settings.colour.Random = random;
+    core.RecolourForSettings(true);
+  });
 }
 
 void HuesTyped(HWND dialog) {
   const int v = std::clamp(ItemNumber(dialog, IDC_HUES_TEXT), 0, 100);
   if (SliderPos(dialog, IDC_HUES_SLIDER) == v) return;
   SetSlider(dialog, IDC_HUES_SLIDER, v);
-  TheShell().settings.palette.SetHues(LogSlider(v, kHuesLow, kHuesHigh, false));
-  RecolourPreview(false);
+  const double hues = LogSlider(v, kHuesLow, kHuesHigh, false);
+  OnPreviewThread([hues](SaverCore& core) {
+    core.settings.palette.SetHues(hues);
+    core.RecolourForSettings(false);
+  });
 }
 
 void CyclingAt(int position) {
-  SaverShell& shell = TheShell();
   const double speed = LogSlider(position, kCyclingLow, kCyclingHigh, false);
-  shell.slideshow->ScaleCyclingRates(speed / shell.settings.colour.RotateSpeed);
-  shell.settings.colour.RotateSpeed = speed;
+  OnPreviewThread([speed](SaverCore& core) {
+    core.slideshow->ScaleCyclingRates(speed / core.settings.colour.RotateSpeed);
+    core.settings.colour.RotateSpeed = speed;
+  });
 }
 
 void CyclingTyped(HWND dialog) {
@@ -425,52 +407,61 @@ void CyclingTyped(HWND dialog) {
 }
 
 void TexturizeTyped(HWND dialog) {
-  SaverShell& shell = TheShell();
   const int t = std::clamp(ItemNumber(dialog, IDC_TEXTURIZE_TEXT), 0, 100);
   if (SliderPos(dialog, IDC_TEXTURIZE_SLIDER) != t) SetSlider(dialog, IDC_TEXTURIZE_SLIDER, t);
-  TextureSettings& texture = shell.settings.texture;
-  const float f = static_cast<float>(t / 100.0);
-  if (f == texture.ContrastMax) return;
-  texture.ContrastMax = texture.ContrastHi = texture.ContrastLo = f;
-  if ((t != 0) == texture.Texture) {
-    // The same kind of picture, only stronger or weaker: redraw once the
-    // slider rests.
-    SetTimer(dialog, kTexturizeTimer, 500, nullptr);
-    return;
-  }
-  texture.Texture = t != 0;
-  if (t == 0 && texture.Light3D) {
-    texture.NumLights = 2;
-    texture.Shadow =
-        static_cast<float>(TheSharedRandom().NextUnit() * 0.95 * std::pow(f, 0.2) + 0.05);
-  }
-  if (shell.renderer != nullptr && shell.renderer->LowestState() != 0) {
-    ResetColouringState(shell.display);
-    if (!shell.planes.Empty()) RecolourPreview(false);
-  }
+  OnPreviewThread([dialog, t](SaverCore& core) {
+    TextureSettings& texture = core.settings.texture;
+    const float f = static_cast<float>(t / 100.0);
+    if (f == texture.ContrastMax) return;
+    texture.ContrastMax = texture.ContrastHi = texture.ContrastLo = f;
+    if ((t != 0) == texture.Texture) {
+      // The same kind of picture, only stronger or weaker: redraw once the
+      // slider rests (the timer is the dialog's, armed on its thread).
+      PostMessageW(dialog, kArmTexturizeTimer, 0, 0);
+      return;
+    }
+    texture.Texture = t != 0;
+    if (t == 0 && texture.Light3D) {
+      texture.NumLights = 2;
+      texture.Shadow =
+          static_cast<float>(TheSharedRandom().NextUnit() * 0.95 * std::pow(f, 0.2) + 0.05);
+    }
+    if (core.renderer != nullptr && core.renderer->LowestState() != 0) {
+      ResetColouringState(core.display);
+      if (!core.planes.Empty()) core.RecolourForSettings(false);
+    }
+  });
 }
 
 void FractalChosen(HWND dialog) {
-  SaverShell& shell = TheShell();
   const int chosen = static_cast<int>(SendDlgItemMessageW(dialog, IDC_FRACTAL, CB_GETCURSEL, 0, 0));
-  if (chosen < 0 || chosen == shell.settings.location.Function) return;
-  shell.settings.location.Function = chosen;
-  if (state->preview == nullptr) return;
-  shell.settings.location.Julia = false;
-  shell.slideshow->ShowNewViewFor(shell.NowMs() + 10000 - shell.settings.app.SlideTime);
-  PostMessageW(state->preview, WM_COMMAND, IDM_NEW, 1);
+  if (chosen < 0 || state->preview == nullptr) {
+    if (chosen >= 0) {
+      OnPreviewThread([chosen](SaverCore& core) { core.settings.location.Function = chosen; });
+    }
+    return;
+  }
+  HWND preview = state->preview;
+  OnPreviewThread([chosen, preview](SaverCore& core) {
+    if (chosen == core.settings.location.Function) return;
+    core.settings.location.Function = chosen;
+    core.settings.location.Julia = false;
+    core.slideshow->ShowNewViewFor(core.NowMs() + 10000 - core.settings.app.SlideTime);
+    PostMessageW(preview, WM_COMMAND, IDM_NEW, 1);
+  });
 }
-
 void ResolutionChosen(HWND dialog) {
   const LRESULT chosen = SendDlgItemMessageW(dialog, IDC_RESOLUTION, CB_GETCURSEL, 0, 0);
-  if (chosen >= 0) TheShell().settings.app.Resolution = static_cast<int>(chosen);
+  if (chosen >= 0) {
+    OnPreviewThread(
+        [chosen](SaverCore& core) { core.settings.app.Resolution = static_cast<int>(chosen); });
+  }
 }
 
 void SliderMoved(HWND dialog, HWND slider) {
   // The slider follows the mouse by reading back the position it reports.
   const int p = static_cast<int>(SendMessageW(slider, TBM_GETPOS, 0, 0));
   SendMessageW(slider, TBM_SETPOS, TRUE, p);
-  SaverShell& shell = TheShell();
   switch (GetDlgCtrlID(slider)) {
     case IDC_ITERATION_SLIDER: {
       const int v = IterationRangeAt(p);
@@ -483,13 +474,17 @@ void SliderMoved(HWND dialog, HWND slider) {
       break;
     case IDC_VARIANCE_SLIDER:
       SetItemNumber(dialog, IDC_VARIANCE_TEXT, p);
-      shell.settings.colour.Random = LogSlider(p, kVarianceLow, kVarianceHigh, false);
-      RecolourPreview(true);
+      OnPreviewThread([p](SaverCore& core) {
+        core.settings.colour.Random = LogSlider(p, kVarianceLow, kVarianceHigh, false);
+        core.RecolourForSettings(true);
+      });
       break;
     case IDC_HUES_SLIDER:
       SetItemNumber(dialog, IDC_HUES_TEXT, p);
-      shell.settings.palette.SetHues(LogSlider(p, kHuesLow, kHuesHigh, false));
-      RecolourPreview(false);
+      OnPreviewThread([p](SaverCore& core) {
+        core.settings.palette.SetHues(LogSlider(p, kHuesLow, kHuesHigh, false));
+        core.RecolourForSettings(false);
+      });
       break;
     case IDC_CYCLING_SLIDER:
       SetItemNumber(dialog, IDC_CYCLING_TEXT, p);
@@ -504,34 +499,48 @@ void SliderMoved(HWND dialog, HWND slider) {
 }
 
 void AcceptSettings(HWND dialog) {
-  SaverShell& shell = TheShell();
-  Settings& s = shell.settings;
-  s.render.IterationRange = IterationRangeFor(ItemNumber(dialog, IDC_ITERATION_TEXT));
-  s.texture.Light3D = Checked(dialog, IDC_LANDSCAPES);
-  s.app.CPU = CpuFor(ItemNumber(dialog, IDC_CPU));
+  // Every box is read here, on the dialog's thread; the preview thread takes
+  // the values over.
+  const int range = IterationRangeFor(ItemNumber(dialog, IDC_ITERATION_TEXT));
+  const bool light3D = Checked(dialog, IDC_LANDSCAPES);
+  const int cpu = CpuFor(ItemNumber(dialog, IDC_CPU));
   const SlideTiming timing = SlideTimingFor(ItemNumber(dialog, IDC_SLIDE_SECONDS));
-  s.app.SlideTime = timing.slideTime;
-  s.app.SlideTimeF = timing.slideTimeF;
-  s.app.SlideZooms = SlideZoomsFor(ItemNumber(dialog, IDC_ZOOM_COUNT));
+  const int zooms = SlideZoomsFor(ItemNumber(dialog, IDC_ZOOM_COUNT));
   const double hues = LogSlider(ItemReal(dialog, IDC_HUES_TEXT), kHuesLow, kHuesHigh, false);
   const double cycling =
       LogSlider(ItemReal(dialog, IDC_CYCLING_TEXT), kCyclingLow, kCyclingHigh, false);
-  s.colour.RotateSpeed = cycling;
-  s.app.SlowdownAfter = SlowdownAfterFor(ItemNumber(dialog, IDC_SLOWDOWN));
-  if (hues != state->startHues) s.palette.SetHues(hues);
-  ApplyTexturize(ItemNumber(dialog, IDC_TEXTURIZE_TEXT), s.texture, TheSharedRandom());
-  s.render.AntialiasLevel = AntialiasLevelFor(ItemNumber(dialog, IDC_ANTIALIAS_TEXT));
-  s.colour.Random =
+  const auto slowdown = SlowdownAfterFor(ItemNumber(dialog, IDC_SLOWDOWN));
+  const bool newHues = hues != state->startHues;
+  const int texturize = ItemNumber(dialog, IDC_TEXTURIZE_TEXT);
+  const int antialias = AntialiasLevelFor(ItemNumber(dialog, IDC_ANTIALIAS_TEXT));
+  const double random =
       LogSlider(ItemReal(dialog, IDC_VARIANCE_TEXT), kVarianceLow, kVarianceHigh, false);
-  s.colour.Maximize = Checked(dialog, IDC_MAXIMIZE);
-  s.app.LetFinish = Checked(dialog, IDC_LET_FINISH);
-  s.app.JuliaZooms = Checked(dialog, IDC_JULIA_ZOOMS);
-  s.app.RandomFunction = Checked(dialog, IDC_RANDOM_FRACTAL);
+  const bool maximize = Checked(dialog, IDC_MAXIMIZE);
+  const bool letFinish = Checked(dialog, IDC_LET_FINISH);
+  const bool juliaZooms = Checked(dialog, IDC_JULIA_ZOOMS);
+  const bool randomFunction = Checked(dialog, IDC_RANDOM_FRACTAL);
+  OnPreviewThread([=](SaverCore& core) {
+    Settings& s = core.settings;
+    s.render.IterationRange = range;
+    s.texture.Light3D = light3D;
+    s.app.CPU = cpu;
+    s.app.SlideTime = timing.slideTime;
+    s.app.SlideTimeF = timing.slideTimeF;
+    s.app.SlideZooms = zooms;
+    s.colour.RotateSpeed = cycling;
+    s.app.SlowdownAfter = slowdown;
+    if (newHues) s.palette.SetHues(hues);
+    ApplyTexturize(texturize, s.texture, TheSharedRandom());
+    s.render.AntialiasLevel = antialias;
+    s.colour.Random = random;
+    s.colour.Maximize = maximize;
+    s.app.LetFinish = letFinish;
+    s.app.JuliaZooms = juliaZooms;
+    s.app.RandomFunction = randomFunction;
+  });
 }
 
 void OnCommand(HWND dialog, int id, int code) {
-  SaverShell& shell = TheShell();
-  Settings& s = shell.settings;
   switch (id) {
     case IDOK:
       AcceptSettings(dialog);
@@ -543,12 +552,17 @@ void OnCommand(HWND dialog, int id, int code) {
     case IDC_SLIDE_SECONDS:
       if (code == EN_KILLFOCUS) {
         const SlideTiming t = SlideTimingFor(ItemNumber(dialog, IDC_SLIDE_SECONDS));
-        s.app.SlideTime = t.slideTime;
-        s.app.SlideTimeF = t.slideTimeF;
+        OnPreviewThread([t](SaverCore& core) {
+          core.settings.app.SlideTime = t.slideTime;
+          core.settings.app.SlideTimeF = t.slideTimeF;
+        });
       }
       return;
     case IDC_LET_FINISH:
-      if (code == BN_CLICKED) s.app.LetFinish = Checked(dialog, IDC_LET_FINISH);
+      if (code == BN_CLICKED) {
+        const bool on = Checked(dialog, IDC_LET_FINISH);
+        OnPreviewThread([on](SaverCore& core) { core.settings.app.LetFinish = on; });
+      }
       return;
     case IDC_FRACTAL:
       if (code == CBN_KILLFOCUS || code == CBN_SELENDOK) FractalChosen(dialog);
@@ -584,16 +598,25 @@ void OnCommand(HWND dialog, int id, int code) {
       TexturizeTyped(dialog);
       return;
     case IDC_MAXIMIZE:
-      if (code == BN_CLICKED && Checked(dialog, IDC_MAXIMIZE) != s.colour.Maximize) {
-        s.colour.Maximize = Checked(dialog, IDC_MAXIMIZE);
-        RecolourPreview(true);
+      if (code == BN_CLICKED) {
+        const bool on = Checked(dialog, IDC_MAXIMIZE);
+        OnPreviewThread([on](SaverCore& core) {
+          if (on == core.settings.colour.Maximize) return;
+          core.settings.colour.Maximize = on;
+          core.RecolourForSettings(true);
+        });
       }
       return;
     case IDC_LANDSCAPES:
-      if (code == BN_CLICKED && Checked(dialog, IDC_LANDSCAPES) != s.texture.Light3D) {
-        s.texture.Light3D = Checked(dialog, IDC_LANDSCAPES);
-        s.texture.Shadow = static_cast<float>(TheSharedRandom().NextUnit() * 0.5 + 0.33);
-        RestartPreview();
+      if (code == BN_CLICKED) {
+        const bool on = Checked(dialog, IDC_LANDSCAPES);
+        OnPreviewThread([on](SaverCore& core) {
+          if (on == core.settings.texture.Light3D) return;
+          core.settings.texture.Light3D = on;
+          core.settings.texture.Shadow =
+              static_cast<float>(TheSharedRandom().NextUnit() * 0.5 + 0.33);
+          core.RestartPicture();
+        });
       }
       return;
     case IDC_HELP_PAGE:
@@ -641,10 +664,10 @@ HBRUSH ControlColour(HWND dialog, UINT message, HDC dc, HWND control) {
 }
 
 void CloseDialog() {
-  SaverShell& shell = TheShell();
-  if (state->preview != nullptr && IsWindow(state->preview)) {
-    SendMessageW(state->preview, WM_CLOSE, 0, 0);
-  }
+  SaverShell& shell = *state->shell;
+  // The preview thread ends first; the picture is then this thread's again,
+  // and what the controls handed over last is applied before the preview
+  // window closes.
   state->stop.store(true);
   // The preview thread may be waiting for this thread to paint; sent
   // messages are served while it finishes.
@@ -654,6 +677,11 @@ void CloseDialog() {
     Sleep(50);
   }
   if (state->previewThread.joinable()) state->previewThread.join();
+  shell.core.TakeOwnership();
+  shell.core.ApplyPendingChanges();
+  if (state->preview != nullptr && IsWindow(state->preview)) {
+    SendMessageW(state->preview, WM_CLOSE, 0, 0);
+  }
   state->background.reset();
   if (state->editBrush != nullptr) DeleteObject(state->editBrush);
   state->editBrush = nullptr;
@@ -668,6 +696,7 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
   switch (message) {
     case WM_INITDIALOG:
       state = &dialogState;
+      state->shell = reinterpret_cast<SaverShell*>(lParam);
       InitDialog(dialog);
       return TRUE;
     case WM_COMMAND:
@@ -690,6 +719,9 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
       SendMessageW(state->preview, WM_MOUSEWHEEL, wParam, lParam);
       return TRUE;
     }
+    case kArmTexturizeTimer:
+      SetTimer(dialog, kTexturizeTimer, 500, nullptr);
+      return TRUE;
     case WM_TIMER:
       if (wParam == kTexturizeTimer) {
         KillTimer(dialog, kTexturizeTimer);
@@ -762,9 +794,9 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 }
 
 void OpenWebPage(int page) {
-  SaverShell& shell = TheShell();
+  SaverShell& shell = *state->shell;
   const std::u16string site =
-      ReadRegString(shell.store, kOptionsKey, u"WebSite", 200, shell.settings.app.WebSite);
+      ReadRegString(shell.store, kOptionsKey, u"WebSite", 200, shell.core.settings.app.WebSite);
   const std::optional<std::u16string> address =
       WebPageAddress(site, page, ToU16(shell.versionText));
   if (!address) return;  // not a web address: nothing is handed to the shell

@@ -37,18 +37,24 @@ HGLOBAL MakeDrop(const std::vector<std::wstring>& names) {
   return memory;
 }
 
+SaverShell& TestShell() {
+  static SaverShell shell;
+  return shell;
+}
+
 // The shell's main window for one test: a plain window, so that nothing but
 // the view's own handling runs.
 struct ShellWindow {
-  ShellWindow() : shell(TheShell()) {
+  ShellWindow() : shell(TestShell()) {
+    shell.core.CreateView();
     window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
     shell.main = window;
     shell.embedded = false;
-    shell.undo = UndoHistory{};
+    shell.core.undo = UndoHistory{};
   }
   ~ShellWindow() {
-    shell.KillRefreshTimer();
+    shell.core.KillRefreshTimer();
     DestroyWindow(window);
     shell.main = nullptr;
   }
@@ -76,13 +82,13 @@ TEST(ViewWindow, ADroppedPictureLoadsTheLocationFileBesideIt) {
   ShellWindow w;
   FractalLocation start;  // values the location text keeps exactly
   start.Zoom = 0.25;
-  w.shell.settings.location = start;
+  w.shell.core.settings.location = start;
   bool handled = false;
   const std::wstring missing = (folder / "none.jpg").wstring();
   const std::wstring picture = (folder / "SHOT.BMP").wstring();
   w.Send(WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({missing, picture})), 0, handled);
   EXPECT_TRUE(handled);
-  const FractalLocation& l = w.shell.settings.location;
+  const FractalLocation& l = w.shell.core.settings.location;
   EXPECT_EQ(l.AValue, 0.125);
   EXPECT_EQ(l.BValue, -0.5);
   EXPECT_EQ(l.Zoom, 0.004);
@@ -97,7 +103,7 @@ TEST(ViewWindow, ADroppedPictureLoadsTheLocationFileBesideIt) {
   EXPECT_EQ(GetMenuState(menu, IDM_UNDO, MF_BYCOMMAND) & MF_GRAYED, 0u);
   w.Send(WM_COMMAND, IDM_UNDO, 0, handled);
   EXPECT_TRUE(handled);
-  EXPECT_EQ(w.shell.settings.location, start);
+  EXPECT_EQ(w.shell.core.settings.location, start);
   w.Send(WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0, handled);
   EXPECT_NE(GetMenuState(menu, IDM_UNDO, MF_BYCOMMAND) & MF_GRAYED, 0u);
 
@@ -124,7 +130,7 @@ TEST(ViewWindow, KeysAndTheFullScreenMouse) {
       {WM_CHAR, L'x', false},        {WM_CHAR, VK_ESCAPE, false},
       {WM_CHAR, VK_RETURN, false},   {WM_LBUTTONDOWN, MK_LBUTTON, false},
       {WM_MOUSEMOVE, 0, false},      {WM_MOUSEWHEEL, MAKEWPARAM(0, 120), false},
-      {WM_COMMAND, IDM_EXIT, false}, {WM_TIMER, SaverShell::kRefreshTimer, false},
+      {WM_COMMAND, IDM_EXIT, false}, {WM_TIMER, SaverCore::kRefreshTimer, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "message " << c.message << " wParam " << c.wParam);

@@ -1,16 +1,17 @@
 #pragma once
 #include "app/slideshow_host.h"
+#include "engine/fractal_location.h"
 
-class SaverShell;
+class SaverCore;
 
-// The slideshow's host in the Windows saver: its timer is the main window's
-// timer 3, its commands are posted to the window's queue, its pictures are
-// the shell's renderer and colourizer, and the animated zoom is drawn by the
-// colourizer's transform preview from the frozen old picture. Locations come
-// from the shell's location queue, zoom targets from its zoom-target finder.
-class SlideshowWindow final : public SlideshowHost {
+// The slideshow's host in both savers: its timer is the window's timer 3, its
+// commands are posted to the window's queue, its pictures are the core's
+// renderer and colourizer, and the animated zoom is drawn by the colourizer's
+// transform preview from the frozen old picture. Locations come from the
+// core's location queue, zoom targets from its zoom-target finder.
+class CoreSlideshowHost final : public SlideshowHost {
  public:
-  explicit SlideshowWindow(SaverShell& shell) : shell_(shell) {}
+  explicit CoreSlideshowHost(SaverCore& core) : shell_(core) {}
 
   std::int64_t NowMs() override;
   void SetSlideTimer(int ms) override;
@@ -71,8 +72,7 @@ class SlideshowWindow final : public SlideshowHost {
   void EndAnimationFrames() override;
 
  private:
-  SaverShell& shell_;
-  // The view the zoom-target finder's current search started from.
+  SaverCore& shell_;
   FractalLocation searchFrom_;
   bool searchStarted_ = false;
 };

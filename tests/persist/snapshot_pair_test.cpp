@@ -1,11 +1,14 @@
-#include "snapshot_files.h"
+#include "persist/snapshot_name.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-TEST(SnapshotFiles, FolderFromPicturesDirOrHome) {
+TEST(SnapshotPair, FolderFromPicturesDirOrHome) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Linux saver's folder rule takes POSIX paths";
+#endif
   struct Case {
     const char* pictures;
     const char* home;
@@ -27,13 +30,14 @@ TEST(SnapshotFiles, FolderFromPicturesDirOrHome) {
   }
 }
 
-TEST(SnapshotFiles, FirstNumberWhoseNamesAreBothFree) {
+TEST(SnapshotPair, FirstNumberWhoseNamesAreBothFree) {
   struct Case {
     std::set<std::string> existing;
     int nextIndex;
     std::u16string prefix;
     std::string picture;
     int nextToStore;
+    std::string_view extension = ".png";
   };
   const Case cases[] = {
       {{}, 1, u"KM-", "/p/KM-0001.png", 2},
@@ -47,14 +51,17 @@ TEST(SnapshotFiles, FirstNumberWhoseNamesAreBothFree) {
       {{}, 3, u"../x/", "/p/..x0003.png", 4},
       {{}, 1, u"", "/p/KM-0001.png", 2},
       {{}, 1, u"Shot ", "/p/Shot 0001.png", 2},
+      // The Windows saver's pictures: a taken .jpg or a taken .kiv moves on.
+      {{"/p/KM-0001.jpg"}, 1, u"KM-", "/p/KM-0002.jpg", 3, ".jpg"},
+      {{"/p/KM-0002.kiv"}, 2, u"KM-", "/p/KM-0003.jpg", 4, ".jpg"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picture);
     const std::optional<SnapshotPair> pair = ChooseSnapshotPair(
-        "/p", c.prefix, c.nextIndex,
-        [&](const std::filesystem::path& p) { return c.existing.count(p.string()) > 0; });
+        "/p", c.prefix, c.nextIndex, c.extension,
+        [&](const std::filesystem::path& p) { return c.existing.count(p.generic_string()) > 0; });
     ASSERT_TRUE(pair);
-    EXPECT_EQ(pair->picture.string(), c.picture);
+    EXPECT_EQ(pair->picture.generic_string(), c.picture);
     std::filesystem::path kiv = pair->picture;
     kiv.replace_extension(".kiv");
     EXPECT_EQ(pair->location, kiv);
@@ -62,7 +69,7 @@ TEST(SnapshotFiles, FirstNumberWhoseNamesAreBothFree) {
   }
 }
 
-TEST(SnapshotFiles, GivesUpWhenEveryNameIsTaken) {
-  EXPECT_FALSE(
-      ChooseSnapshotPair("/p", u"KM-", 1, [](const std::filesystem::path&) { return true; }));
+TEST(SnapshotPair, GivesUpWhenEveryNameIsTaken) {
+  EXPECT_FALSE(ChooseSnapshotPair("/p", u"KM-", 1, ".png",
+                                  [](const std::filesystem::path&) { return true; }));
 }

@@ -1,17 +1,17 @@
 #pragma once
 #include "app/interactive_host.h"
 
-class XSaver;
+class SaverCore;
 
-// The interactive view's host in kivsaver's window: timers and posted
-// commands go to the shell's queue, the pictures are the shell's.
-class XViewHost final : public InteractiveHost {
+// The interactive view's host in both savers: timers, posted commands, the
+// pointer and questions go to the core's window, the pictures are the core's.
+class CoreViewHost final : public InteractiveHost {
  public:
-  explicit XViewHost(XSaver& shell) : shell_(shell) {}
+  explicit CoreViewHost(SaverCore& core) : shell_(core) {}
 
   void ResetColouring() override;
   bool Embedded() override;
-  bool DialogRun() override { return false; }
+  bool DialogRun() override;
   ViewGeometry Geometry() override;
   std::int64_t NowMs() override;
   void SetTimer(ViewTimer timer, int periodMs) override;
@@ -19,13 +19,9 @@ class XViewHost final : public InteractiveHost {
   void StartRefreshTimer(int periodMs) override;
   void PostCommand(int id, std::intptr_t lParam) override;
   void Repaint() override;
-  // There is no dialog to ask with; the one question (start over from the
-  // top) is only asked by a menu kivsaver does not have.
-  bool AskOkCancel(std::u16string_view, std::u16string_view) override { return false; }
-  void SetCursor(ViewCursor) override {}
-  // X grabs the pointer for the client that got the press until the
-  // release, which is all the capture the gestures need.
-  void CaptureMouse(bool) override {}
+  bool AskOkCancel(std::u16string_view text, std::u16string_view caption) override;
+  void SetCursor(ViewCursor cursor) override;
+  void CaptureMouse(bool capture) override;
   void Debug(const char* line) override;
 
   void SetRefreshArmed(bool armed) override;
@@ -35,8 +31,9 @@ class XViewHost final : public InteractiveHost {
   void ResetFrame() override;
   void ClearPlanes() override;
   void RestartRenderIn(int ms) override;
-  // Render slices run inside calls from this thread and block it until they
-  // end, so no slice runs while an event is handled.
+  // The view runs on the picture's owner thread (SaverCore), where render
+  // slices run inside calls and block it until they end: no slice runs
+  // while a gesture changes the planes.
   void WaitRenderIdle() override {}
   void PanView(int dx, int dy) override;
   void ZoomPlanes(float x0, float y0, float x1, float y1, bool zoomIn) override;
@@ -61,5 +58,5 @@ class XViewHost final : public InteractiveHost {
 
  private:
   void Colour(const struct ColourRequest& request);
-  XSaver& shell_;
+  SaverCore& shell_;
 };
