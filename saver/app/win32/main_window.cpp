@@ -421,7 +421,7 @@ LRESULT HandleMessage(SaverShell& shell, HWND window, UINT message, WPARAM wPara
           PostMessageW(window, WM_CLOSE, 0, 0);
           return 0;
         case IDM_WEB_PAGE:
-          OpenMakerWebPage(shell.store, shell.settings.app.WebSite,
+          OpenMakerWebPage(shell.store, shell.core.settings.app.WebSite,
                            std::u16string(shell.versionText.begin(), shell.versionText.end()), 0);
           return 0;
         default:
