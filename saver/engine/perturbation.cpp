@@ -1,0 +1,52 @@
+#include "engine/perturbation.h"
+
+PerturbedPoint PerturbEscape(const ReferenceOrbit& orbit, double dcRe, double dcIm, double cRe,
+                             double cIm, int maxIt) {
+  if (maxIt <= 0) maxIt = kDefaultIterationLimit;
+  PerturbedPoint out;
+  const double* zr = orbit.re.data();
+  const double* zi = orbit.im.data();
+  const std::size_t last = orbit.Size() - 1;
+  // z_1 = c: the plain loop starts there with count 0.
+  double dr = dcRe;
+  double di = dcIm;
+  std::size_t m = 1;
+  int count = 0;
+  for (;;) {
+    const double xr = zr[m] + dr;
+    const double xi = zi[m] + di;
+    const double mag = xr * xr + xi * xi;
+    if (mag > kEscapeRadiusSquared || count >= maxIt) {
+      out.zre = xr;
+      out.zim = xi;
+      break;
+    }
+    // Rebasing at the end of the reference, too: past its escape the
+    // reference has no more points to offer.
+    if (mag < dr * dr + di * di || m == last) {
+      dr = xr;
+      di = xi;
+      m = 0;
+      ++out.rebases;
+    }
+    const double tr = 2.0 * zr[m] + dr;
+    const double ti = 2.0 * zi[m] + di;
+    const double nr = tr * dr - ti * di + dcRe;
+    const double ni = tr * di + ti * dr + dcIm;
+    dr = nr;
+    di = ni;
+    ++m;
+    ++count;
+  }
+  out.count = count;
+  if (count < maxIt) ApplyEscapeMap(0, out.zre, out.zim, cRe, cIm);
+  return out;
+}
+
+int PerturbEscapeFraction(const ReferenceOrbit& orbit, double dcRe, double dcIm, double cRe,
+                          double cIm, int maxIt, const DegreeLogs& logs, double* frac) {
+  if (maxIt <= 0) maxIt = kDefaultIterationLimit;
+  const PerturbedPoint p = PerturbEscape(orbit, dcRe, dcIm, cRe, cIm, maxIt);
+  if (frac != nullptr) *frac = p.count < maxIt ? EscapeFraction(p.zre, p.zim, logs) : 0.0;
+  return p.count;
+}
