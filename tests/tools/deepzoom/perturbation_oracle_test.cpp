@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "direct_iteration.h"
 #include "engine/escape_evaluator.h"
 #include "engine/perturbation.h"
 #include "reference_orbit.h"
@@ -94,38 +95,13 @@ double StepOf(const View& v) { return v.zoom / kHeight; }
 double OffsetRe(const View& v, int x) { return (x - kWidth / 2) * StepOf(v); }
 double OffsetIm(const View& v, int y) { return (y - kHeight / 2) * StepOf(v); }
 
-// The plain loop's count (z starts at c), every operation in MPFR.
 std::vector<int> DirectCounts(const View& v) {
-  const int bits = PrecisionBitsFor(StepOf(v)) + 32;
-  mpfr_t cr, ci, zr, zi, zr2, zi2, t, baseRe, baseIm;
-  for (mpfr_ptr p : {cr, ci, zr, zi, zr2, zi2, t, baseRe, baseIm}) mpfr_init2(p, bits);
-  mpfr_set_str(baseRe, v.re, 10, MPFR_RNDN);
-  mpfr_set_str(baseIm, v.im, 10, MPFR_RNDN);
+  DirectIteration direct(v.re, v.im, PrecisionBitsFor(StepOf(v)) + 32);
   std::vector<int> counts;
   for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      mpfr_add_d(cr, baseRe, OffsetRe(v, x), MPFR_RNDN);
-      mpfr_add_d(ci, baseIm, OffsetIm(v, y), MPFR_RNDN);
-      mpfr_set(zr, cr, MPFR_RNDN);
-      mpfr_set(zi, ci, MPFR_RNDN);
-      int count = 0;
-      for (;;) {
-        const double a = mpfr_get_d(zr, MPFR_RNDN);
-        const double b = mpfr_get_d(zi, MPFR_RNDN);
-        if (a * a + b * b > kEscapeRadiusSquared || count >= v.maxIt) break;
-        ++count;
-        mpfr_sqr(zr2, zr, MPFR_RNDN);
-        mpfr_sqr(zi2, zi, MPFR_RNDN);
-        mpfr_mul(t, zr, zi, MPFR_RNDN);
-        mpfr_mul_2ui(t, t, 1, MPFR_RNDN);
-        mpfr_add(zi, t, ci, MPFR_RNDN);
-        mpfr_sub(zr, zr2, zi2, MPFR_RNDN);
-        mpfr_add(zr, zr, cr, MPFR_RNDN);
-      }
-      counts.push_back(count);
-    }
+    for (int x = 0; x < kWidth; ++x)
+      counts.push_back(direct.Count(OffsetRe(v, x), OffsetIm(v, y), v.maxIt));
   }
-  for (mpfr_ptr p : {cr, ci, zr, zi, zr2, zi2, t, baseRe, baseIm}) mpfr_clear(p);
   return counts;
 }
 

@@ -1,0 +1,102 @@
+// kivrender's deep frames: what the planes hold, what the picture and the
+// written location file say, whatever the thread count.
+#include "deep_render.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "direct_iteration.h"
+#include "tools/kivrender_cli.h"
+#include "persist/location_text.h"
+#include "reference_orbit.h"
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 36;
+
+Scene DeepScene(const char* re, const char* im, double zoom, int limit) {
+  Scene scene;
+  scene.settings.deep.centreRe = re;
+  scene.settings.deep.centreIm = im;
+  scene.settings.deep.zoom = zoom;
+  scene.settings.location.Zoom = kMinZoom;
+  scene.settings.location.Limit = limit;
+  return scene;
+}
+
+FrameRequest SmallRequest(int threads) {
+  FrameRequest request;
+  request.size = {kWidth, kHeight};
+  request.referenceHeight = kHeight;  // the zoom spans the picture's height
+  request.threads = threads;
+  return request;
+}
+
+TEST(DeepRender, PlanesHoldTheDirectIterationsCounts) {
+  const char* re = "-0.0000000000000000000000000000000000000003";
+  const char* im = "1.0000000000000000000000000000000000000000002";
+  const double zoom = 1e-40;
+  Scene scene = DeepScene(re, im, zoom, 1000);
+  FrameStorage storage;
+  DeepFigures figures;
+  const FrameResult frame = RenderDeep(scene, SmallRequest(2), {}, storage, &figures);
+  ASSERT_EQ(frame.picture.width, kWidth);
+  ASSERT_FALSE(frame.picture.pixels.empty());
+  EXPECT_EQ(figures.precisionBits, PrecisionBitsFor(zoom / kHeight));
+
+  DirectIteration direct(re, im, PrecisionBitsFor(zoom / kHeight) + 32);
+  const double step = zoom / kHeight;
+  int wrong = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const int want = direct.Count((x - kWidth / 2) * step, (y - kHeight / 2) * step, 1000);
+      const std::uint32_t cell = storage.planes.iteration[storage.planes.Index(x, y)];
+      if (static_cast<int>(CellCount(cell)) != (want >= 1000 ? 0 : want)) ++wrong;
+    }
+  }
+  EXPECT_LE(wrong * 200, kWidth * kHeight);
+
+  // Readers without deep zoom get the clamped view around the same centre.
+  const FractalLocation& filed = scene.settings.location;
+  EXPECT_EQ(filed.Zoom, kMinZoom);
+  const Complex2 middle = PixelToComplex(filed, kHeight, kWidth / 2, kHeight / 2);
+  EXPECT_NEAR(middle.re, 0.0, 1e-20);
+  EXPECT_NEAR(middle.im, 1.0, 1e-15);
+  EXPECT_TRUE(scene.settings.deep.Active());
+}
+
+TEST(DeepRender, OneAndTwoThreadsDrawTheSameBytes) {
+  Scene one = DeepScene("0", "1", 1e-120, 2000);
+  Scene two = one;
+  FrameStorage a, b;
+  const FrameResult p1 = RenderDeep(one, SmallRequest(1), {}, a);
+  const FrameResult p2 = RenderDeep(two, SmallRequest(2), {}, b);
+  ASSERT_FALSE(p1.picture.pixels.empty());
+  EXPECT_EQ(p1.picture.pixels, p2.picture.pixels);
+  EXPECT_EQ(a.planes.iteration, b.planes.iteration);
+  EXPECT_EQ(a.planes.smoothing, b.planes.smoothing);
+}
+
+// The command a user runs: a deep file is drawn at its depth, not clamped,
+// and the file written beside the picture keeps every digit.
+TEST(DeepRender, KivrenderDrawsADeepFileAndFilesItAgain) {
+  kivrender_cli::Workspace w;
+  std::string centre = "-0.";
+  for (int i = 0; i < 300; ++i) centre.push_back(static_cast<char>('0' + (i * 7) % 10));
+  const std::string deep =
+      "[Location]\r\nZoom=1e60\r\nLimit=800\r\nCentreRe=" + centre + "\r\nCentreIm=0.5\r\n";
+  std::ofstream(w.Path("deep.kiv"), std::ios::binary) << deep;
+  const auto run = w.Kivrender("--kiv deep.kiv --size 48x27 --seed 3 --out out.png --quiet");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  Settings read;
+  const std::filesystem::path written = w.Path("out.kiv");
+  ASSERT_TRUE(ReadLocationText(read, &written, nullptr, nullptr));
+  EXPECT_EQ(read.deep.centreRe, centre);
+  EXPECT_EQ(read.deep.centreIm, "0.5");
+  EXPECT_NEAR(read.deep.zoom * 1e60, 1.0, 1e-12);
+  EXPECT_EQ(read.location.Zoom, kMinZoom);
+}
+
+}  // namespace

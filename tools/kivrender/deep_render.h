@@ -1,0 +1,30 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "frame_render.h"
+#include "scene.h"
+
+// Views deeper than double (the scene's DeepLocation): a reference orbit at
+// the picture's centre in high precision and every pixel by perturbation,
+// coloured as any frame. Built on Linux, where MPFR is; elsewhere the
+// ordinary, clamped frame is drawn instead.
+bool DeepRenderAvailable();
+
+// What a deep frame cost, for the benchmark.
+struct DeepFigures {
+  double orbitMs = 0.0;   // the reference orbit
+  double pixelsMs = 0.0;  // every pixel's perturbed orbit
+  double totalMs = 0.0;   // the whole frame, colouring included
+  std::size_t orbitEntries = 0;
+  int precisionBits = 0;
+  std::int64_t rebases = 0;
+};
+
+// Draws the scene's deep view at its location's Limit (not adapted), one
+// sample a pixel, unlit. The scene's ordinary location becomes the clamped
+// view around the same centre, which is what readers without deep zoom
+// draw from its file. No picture when stopped or when the centre is not a
+// number.
+FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const ProgressReport& progress,
+                       FrameStorage& storage, DeepFigures* figures = nullptr);

@@ -1,0 +1,147 @@
+#include "deep_render.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "colour/worker_pool_runner.h"
+#include "engine/frame_view.h"
+#include "engine/perturbation.h"
+#include "engine/point_evaluation.h"
+#include "engine/surface_shade.h"
+#include "engine/worker_pool.h"
+#include "reference_orbit.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+int ThreadsOf(const FrameRequest& request) {
+  if (request.threads > 0) return std::min(request.threads, WorkerPool::kMaxWorkers);
+  const unsigned hw = std::thread::hardware_concurrency();
+  return std::clamp(static_cast<int>(hw), 1, WorkerPool::kMaxWorkers);
+}
+
+// Rows handed out one at a time: the counts of a deep view vary by orders of
+// magnitude from row to row.
+struct PixelJob {
+  const ReferenceOrbit* orbit = nullptr;
+  PixelBuffers* planes = nullptr;
+  PixelSteps steps{};
+  double centreRe = 0.0;
+  double centreIm = 0.0;
+  int maxIt = 1;
+  DegreeLogs logs{};
+  bool (*stop)() = nullptr;
+  std::atomic<int> nextRow{0};
+  std::atomic<std::int64_t> rebases{0};
+  std::atomic<bool> stopped{false};
+};
+
+void RunRows(void* context, int) {
+  PixelJob& job = *static_cast<PixelJob*>(context);
+  PixelBuffers& planes = *job.planes;
+  const double halfW = planes.width / 2;
+  const double halfH = planes.height / 2;
+  std::int64_t rebases = 0;
+  for (;;) {
+    const int y = job.nextRow.fetch_add(1, std::memory_order_relaxed);
+    if (y >= planes.height || job.stopped.load(std::memory_order_relaxed)) break;
+    if (job.stop != nullptr && job.stop()) {
+      job.stopped.store(true, std::memory_order_relaxed);
+      break;
+    }
+    const double oy = y - halfH;
+    for (int x = 0; x < planes.width; ++x) {
+      // The offset from the centre, in the same steps the plain frame takes.
+      const double ox = x - halfW;
+      const double dr = ox * job.steps.column.re + oy * job.steps.row.re;
+      const double di = ox * job.steps.column.im + oy * job.steps.row.im;
+      const PerturbedPoint p =
+          PerturbEscape(*job.orbit, dr, di, job.centreRe + dr, job.centreIm + di, job.maxIt);
+      rebases += p.rebases;
+      const std::size_t i = planes.Index(x, y);
+      if (p.count >= job.maxIt) {
+        StorePlanes(planes, i, PackCell(0, kStateChecked), 0.0f, kInsideShade);
+      } else {
+        const double frac = EscapeFraction(p.zre, p.zim, job.logs);
+        StorePlanes(planes, i, PackCell(static_cast<std::uint32_t>(p.count), kStateChecked),
+                    static_cast<float>(frac), kUnlitShade);
+      }
+    }
+  }
+  job.rebases.fetch_add(rebases, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+bool DeepRenderAvailable() { return true; }
+
+FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const ProgressReport&,
+                       FrameStorage& storage, DeepFigures* figures) {
+  const auto start = Clock::now();
+  FrameResult result;
+  Settings& s = scene.settings;
+  const DeepLocation& deep = s.deep;
+  double centreRe = 0.0, centreIm = 0.0;
+  if (!DecimalAsDouble(deep.centreRe, centreRe) || !DecimalAsDouble(deep.centreIm, centreIm)) {
+    return result;
+  }
+  const int maxIt = s.location.Limit > 0 ? s.location.Limit : kDefaultIterationLimit;
+  FractalLocation view = s.location;
+  view.Zoom = deep.zoom;
+  const PixelSteps steps = ComputePixelSteps(view, request.referenceHeight);
+  const int bits = PrecisionBitsFor(deep.zoom / request.referenceHeight);
+
+  ReferenceOrbit orbit;
+  if (!ComputeReferenceOrbit(deep.centreRe, deep.centreIm, bits, maxIt, orbit)) return result;
+  const double orbitMs = MsSince(start);
+
+  const int threads = ThreadsOf(request);
+  WorkerPool pool;
+  pool.SetCount(threads);
+  pool.Start();
+  WorkerPoolRunner runner(pool);
+  PixelBuffers& planes = storage.planes;
+  planes.Resize(request.size.width, request.size.height);
+
+  PixelJob job;
+  job.orbit = &orbit;
+  job.planes = &planes;
+  job.steps = steps;
+  job.centreRe = centreRe;
+  job.centreIm = centreIm;
+  job.maxIt = maxIt;
+  const EscapeEvaluator evaluator;
+  job.logs = DegreeLogsFor(evaluator, 0);
+  job.stop = request.stop;
+  const auto pixelsStart = Clock::now();
+  runner.RunJobs(RunRows, &job, threads);
+  const double pixelsMs = MsSince(pixelsStart);
+
+  // Readers without deep zoom draw the clamped view around the same centre.
+  s.location.Zoom = ClampZoom(deep.zoom);
+  const PixelSteps clamped = ComputePixelSteps(s.location, request.referenceHeight);
+  const double halfW = request.size.width / 2;
+  const double halfH = request.size.height / 2;
+  s.location.AValue = centreRe - halfW * clamped.column.re - halfH * clamped.row.re;
+  s.location.BValue = centreIm - halfW * clamped.column.im - halfH * clamped.row.im;
+  s.location.Limit = maxIt;
+
+  if (!job.stopped.load()) ColourForExport(scene, planes, threads, runner, storage, result.picture);
+  pool.StopAll();
+  if (figures != nullptr) {
+    figures->orbitMs = orbitMs;
+    figures->pixelsMs = pixelsMs;
+    figures->totalMs = MsSince(start);
+    figures->orbitEntries = orbit.Size();
+    figures->precisionBits = bits;
+    figures->rebases = job.rebases.load();
+  }
+  return result;
+}

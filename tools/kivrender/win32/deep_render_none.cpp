@@ -1,0 +1,10 @@
+#include "deep_render.h"
+
+// The Windows build has no high-precision library: deep views are drawn at
+// the deepest ordinary zoom.
+bool DeepRenderAvailable() { return false; }
+
+FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const ProgressReport& progress,
+                       FrameStorage& storage, DeepFigures*) {
+  return RenderAsFiled(scene, request, progress, storage);
+}
