@@ -1,8 +1,12 @@
 #include "engine/perturbation.h"
 
-PerturbedPoint PerturbEscape(const ReferenceOrbit& orbit, double dcRe, double dcIm, double cRe,
-                             double cIm, int maxIt) {
-  if (maxIt <= 0) maxIt = kDefaultIterationLimit;
+#include "engine/escape_lanes.h"
+#include "engine/kernel_mode.h"
+
+namespace {
+
+// The loop alone: count and last z, no extra iteration.
+PerturbedPoint PerturbLoop(const ReferenceOrbit& orbit, double dcRe, double dcIm, int maxIt) {
   PerturbedPoint out;
   const double* zr = orbit.re.data();
   const double* zi = orbit.im.data();
@@ -39,8 +43,33 @@ PerturbedPoint PerturbEscape(const ReferenceOrbit& orbit, double dcRe, double dc
     ++count;
   }
   out.count = count;
-  if (count < maxIt) ApplyEscapeMap(0, out.zre, out.zim, cRe, cIm);
   return out;
+}
+
+}  // namespace
+
+PerturbedPoint PerturbEscape(const ReferenceOrbit& orbit, double dcRe, double dcIm, double cRe,
+                             double cIm, int maxIt) {
+  if (maxIt <= 0) maxIt = kDefaultIterationLimit;
+  PerturbedPoint out = PerturbLoop(orbit, dcRe, dcIm, maxIt);
+  if (out.count < maxIt) ApplyEscapeMap(0, out.zre, out.zim, cRe, cIm);
+  return out;
+}
+
+void PerturbBatch(PerturbBatchJob& job) {
+  const KernelMode mode = ActiveKernelMode();
+  if ((mode == KernelMode::Avx2 || mode == KernelMode::Avx512) && escape_lanes::Avx2Supported()) {
+    perturbation::wide::PerturbAvx2(job);
+    return;
+  }
+  job.rebases = 0;
+  for (int k = 0; k < job.n; ++k) {
+    const PerturbedPoint p = PerturbLoop(*job.orbit, job.dcRe[k], job.dcIm[k], job.maxIt);
+    job.counts[k] = p.count;
+    job.zre[k] = p.zre;
+    job.zim[k] = p.zim;
+    job.rebases += p.rebases;
+  }
 }
 
 int PerturbEscapeFraction(const ReferenceOrbit& orbit, double dcRe, double dcIm, double cRe,

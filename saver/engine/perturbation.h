@@ -35,3 +35,26 @@ PerturbedPoint PerturbEscape(const ReferenceOrbit& orbit, double dcRe, double dc
 // IterateEscape gives it for code 0.
 int PerturbEscapeFraction(const ReferenceOrbit& orbit, double dcRe, double dcIm, double cRe,
                           double cIm, int maxIt, const DegreeLogs& logs, double* frac);
+
+// The escape loop of PerturbEscape over n points C + dc[k], at the width of
+// the active kernel mode (AVX2 lanes in the AVX2 and AVX-512 modes, a lane
+// refilled with the next point when its orbit ends): the same operations in
+// every lane, so the counts and last z are the scalar loop's bit for bit.
+// Outputs n each; the last z before the extra iteration, as the loop leaves
+// it. rebases (may be null) receives the number of rebases of the batch.
+struct PerturbBatchJob {
+  const ReferenceOrbit* orbit = nullptr;
+  const double* dcRe = nullptr;
+  const double* dcIm = nullptr;
+  int n = 0;
+  int maxIt = 1;  // > 0
+  int* counts = nullptr;
+  double* zre = nullptr;
+  double* zim = nullptr;
+  long long rebases = 0;  // out
+};
+void PerturbBatch(PerturbBatchJob& job);
+
+namespace perturbation::wide {
+void PerturbAvx2(PerturbBatchJob& job);
+}  // namespace perturbation::wide

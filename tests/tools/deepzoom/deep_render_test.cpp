@@ -67,16 +67,26 @@ TEST(DeepRender, PlanesHoldTheDirectIterationsCounts) {
   EXPECT_TRUE(scene.settings.deep.Active());
 }
 
-TEST(DeepRender, OneAndTwoThreadsDrawTheSameBytes) {
-  Scene one = DeepScene("0", "1", 1e-120, 2000);
-  Scene two = one;
-  FrameStorage a, b;
-  const FrameResult p1 = RenderDeep(one, SmallRequest(1), {}, a);
-  const FrameResult p2 = RenderDeep(two, SmallRequest(2), {}, b);
-  ASSERT_FALSE(p1.picture.pixels.empty());
-  EXPECT_EQ(p1.picture.pixels, p2.picture.pixels);
-  EXPECT_EQ(a.planes.iteration, b.planes.iteration);
-  EXPECT_EQ(a.planes.smoothing, b.planes.smoothing);
+TEST(DeepRender, ScalarAndWideKernelsOneAndTwoThreadsDrawTheSameBytes) {
+  const Scene start = DeepScene("0", "1", 1e-120, 2000);
+  Scene first = start;
+  FrameStorage a;
+  FrameRequest scalar = SmallRequest(1);
+  scalar.scalar = true;
+  const FrameResult want = RenderDeep(first, scalar, {}, a);
+  ASSERT_FALSE(want.picture.pixels.empty());
+  for (const bool useScalar : {true, false}) {
+    for (const int threads : {1, 2}) {
+      Scene again = start;
+      FrameStorage b;
+      FrameRequest request = SmallRequest(threads);
+      request.scalar = useScalar;
+      const FrameResult got = RenderDeep(again, request, {}, b);
+      EXPECT_EQ(got.picture.pixels, want.picture.pixels) << useScalar << threads;
+      EXPECT_EQ(b.planes.iteration, a.planes.iteration);
+      EXPECT_EQ(b.planes.smoothing, a.planes.smoothing);
+    }
+  }
 }
 
 // The command a user runs: a deep file is drawn at its depth, not clamped,

@@ -4,9 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "colour/worker_pool_runner.h"
 #include "engine/frame_view.h"
+#include "engine/kernel_mode.h"
 #include "engine/perturbation.h"
 #include "engine/point_evaluation.h"
 #include "engine/surface_shade.h"
@@ -49,6 +51,9 @@ void RunRows(void* context, int) {
   const double halfW = planes.width / 2;
   const double halfH = planes.height / 2;
   std::int64_t rebases = 0;
+  const std::size_t w = static_cast<std::size_t>(planes.width);
+  std::vector<double> dr(w), di(w), zr(w), zi(w);
+  std::vector<int> counts(w);
   for (;;) {
     const int y = job.nextRow.fetch_add(1, std::memory_order_relaxed);
     if (y >= planes.height || job.stopped.load(std::memory_order_relaxed)) break;
@@ -57,22 +62,28 @@ void RunRows(void* context, int) {
       break;
     }
     const double oy = y - halfH;
-    for (int x = 0; x < planes.width; ++x) {
+    for (std::size_t x = 0; x < w; ++x) {
       // The offset from the centre, in the same steps the plain frame takes.
-      const double ox = x - halfW;
-      const double dr = ox * job.steps.column.re + oy * job.steps.row.re;
-      const double di = ox * job.steps.column.im + oy * job.steps.row.im;
-      const PerturbedPoint p =
-          PerturbEscape(*job.orbit, dr, di, job.centreRe + dr, job.centreIm + di, job.maxIt);
-      rebases += p.rebases;
-      const std::size_t i = planes.Index(x, y);
-      if (p.count >= job.maxIt) {
+      const double ox = static_cast<double>(x) - halfW;
+      dr[x] = ox * job.steps.column.re + oy * job.steps.row.re;
+      di[x] = ox * job.steps.column.im + oy * job.steps.row.im;
+    }
+    PerturbBatchJob batch{job.orbit, dr.data(),     di.data(), planes.width,
+                          job.maxIt, counts.data(), zr.data(), zi.data()};
+    PerturbBatch(batch);
+    rebases += batch.rebases;
+    for (std::size_t x = 0; x < w; ++x) {
+      const std::size_t i = planes.Index(static_cast<int>(x), y);
+      if (counts[x] >= job.maxIt) {
         StorePlanes(planes, i, PackCell(0, kStateChecked), 0.0f, kInsideShade);
-      } else {
-        const double frac = EscapeFraction(p.zre, p.zim, job.logs);
-        StorePlanes(planes, i, PackCell(static_cast<std::uint32_t>(p.count), kStateChecked),
-                    static_cast<float>(frac), kUnlitShade);
+        continue;
       }
+      // The extra iteration and the fraction, as the plain kernel takes them.
+      double er = zr[x], ei = zi[x];
+      ApplyEscapeMap(0, er, ei, job.centreRe + dr[x], job.centreIm + di[x]);
+      const double frac = EscapeFraction(er, ei, job.logs);
+      StorePlanes(planes, i, PackCell(static_cast<std::uint32_t>(counts[x]), kStateChecked),
+                  static_cast<float>(frac), kUnlitShade);
     }
   }
   job.rebases.fetch_add(rebases, std::memory_order_relaxed);
@@ -102,6 +113,7 @@ FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const Progress
   if (!ComputeReferenceOrbit(deep.centreRe, deep.centreIm, bits, maxIt, orbit)) return result;
   const double orbitMs = MsSince(start);
 
+  SetKernelMode(request.scalar ? KernelMode::Scalar : KernelMode::Auto);
   const int threads = ThreadsOf(request);
   WorkerPool pool;
   pool.SetCount(threads);
