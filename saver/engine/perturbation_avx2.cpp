@@ -64,8 +64,10 @@ void PerturbAvx2(PerturbBatchJob& job) {
     // Steps until some lane's orbit ends; then that lane is written out and
     // refilled, and the vectors are taken up again from the arrays.
     for (;;) {
-      const __m256d xr = _mm256_add_pd(_mm256_i64gather_pd(zr, vm, 8), vdr);
-      const __m256d xi = _mm256_add_pd(_mm256_i64gather_pd(zi, vm, 8), vdi);
+      __m256d gr = _mm256_i64gather_pd(zr, vm, 8);
+      __m256d gi = _mm256_i64gather_pd(zi, vm, 8);
+      const __m256d xr = _mm256_add_pd(gr, vdr);
+      const __m256d xi = _mm256_add_pd(gi, vdi);
       const __m256d mag = _mm256_add_pd(_mm256_mul_pd(xr, xr), _mm256_mul_pd(xi, xi));
       const __m256d escaped = _mm256_cmp_pd(mag, limit, _CMP_GT_OQ);
       const __m256d spent = _mm256_castsi256_pd(
@@ -99,10 +101,11 @@ void PerturbAvx2(PerturbBatchJob& job) {
         vdr = _mm256_blendv_pd(vdr, xr, rebase);
         vdi = _mm256_blendv_pd(vdi, xi, rebase);
         vm = _mm256_andnot_si256(_mm256_castpd_si256(rebase), vm);
+        // A rebased lane stands at the reference's start, Z_0 = 0.
+        gr = _mm256_andnot_pd(rebase, gr);
+        gi = _mm256_andnot_pd(rebase, gi);
         for (int lane = 0; lane < W; ++lane) rebases += (rebased >> lane & 1) && live[lane];
       }
-      const __m256d gr = _mm256_i64gather_pd(zr, vm, 8);
-      const __m256d gi = _mm256_i64gather_pd(zi, vm, 8);
       const __m256d tr = _mm256_add_pd(_mm256_mul_pd(two, gr), vdr);
       const __m256d ti = _mm256_add_pd(_mm256_mul_pd(two, gi), vdi);
       const __m256d nr =
