@@ -13,6 +13,7 @@
 #include <string>
 
 #include "deep_render.h"
+#include "engine/bilinear_skip.h"
 #include "frame_render.h"
 #include "palette_seed.h"
 #include "reference_orbit.h"
@@ -74,18 +75,21 @@ int main(int argc, char** argv) {
   DeepFigures f;
   {
     Scene warm = deep;
-    RenderDeep(warm, request, {}, storage, &f);
+    RenderDeep(warm, request, {}, storage, &f, false);
   }
-  Scene run = deep;
-  RenderDeep(run, request, {}, storage, &f);
-  std::printf("perturbation frame %9.1f ms  (limit %d, %d bits)\n", f.totalMs, limit,
-              f.precisionBits);
-  std::printf("  reference orbit  %9.1f ms  %5.1f%% of the frame, %zu entries, %.1f MB\n",
-              f.orbitMs, 100.0 * f.orbitMs / f.totalMs, f.orbitEntries,
-              static_cast<double>(f.orbitEntries) * 2 * sizeof(double) / 1e6);
-  std::printf("  pixels           %9.1f ms  (%lld rebases)\n", f.pixelsMs,
-              static_cast<long long>(f.rebases));
-  std::printf("  memory per million reference iterations: %.0f MB\n",
-              2.0 * sizeof(double) * 1e6 / 1e6);
+  for (const bool skip : {false, true}) {
+    Scene run = deep;
+    RenderDeep(run, request, {}, storage, &f, skip);
+    std::printf("perturbation frame %9.1f ms  (limit %d, %d bits, %s)\n", f.totalMs, limit,
+                f.precisionBits, skip ? "skipping iterations" : "every iteration");
+    std::printf("  reference orbit  %9.1f ms  %5.1f%% of the frame, %zu entries, %.1f MB\n",
+                f.orbitMs, 100.0 * f.orbitMs / f.totalMs, f.orbitEntries,
+                static_cast<double>(f.orbitEntries) * 2 * sizeof(double) / 1e6);
+    if (skip) std::printf("  table of skips   %9.1f ms\n", f.tableMs);
+    std::printf("  pixels           %9.1f ms  (%lld rebases)\n", f.pixelsMs,
+                static_cast<long long>(f.rebases));
+  }
+  std::printf("memory per million reference iterations: orbit %.0f MB, table of skips %.0f MB\n",
+              2.0 * sizeof(double), 2.0 * sizeof(BilinearTable::Step));
   return 0;
 }

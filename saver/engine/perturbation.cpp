@@ -1,5 +1,6 @@
 #include "engine/perturbation.h"
 
+#include "engine/bilinear_skip.h"
 #include "engine/escape_lanes.h"
 #include "engine/kernel_mode.h"
 
@@ -58,6 +59,18 @@ PerturbedPoint PerturbEscape(const ReferenceOrbit& orbit, double dcRe, double dc
 
 void PerturbBatch(PerturbBatchJob& job) {
   const KernelMode mode = ActiveKernelMode();
+  if (job.skips != nullptr) {
+    job.rebases = 0;
+    for (int k = 0; k < job.n; ++k) {
+      const PerturbedPoint p =
+          PerturbLoopSkipping(*job.orbit, *job.skips, job.dcRe[k], job.dcIm[k], job.maxIt);
+      job.counts[k] = p.count;
+      job.zre[k] = p.zre;
+      job.zim[k] = p.zim;
+      job.rebases += p.rebases;
+    }
+    return;
+  }
   if ((mode == KernelMode::Avx2 || mode == KernelMode::Avx512) && escape_lanes::Avx2Supported()) {
     perturbation::wide::PerturbAvx2(job);
     return;

@@ -52,6 +52,9 @@ struct PerturbBatchJob {
   double* zre = nullptr;
   double* zim = nullptr;
   long long rebases = 0;  // out
+  // Skipping by bilinear approximation (bilinear_skip.h); null steps one by
+  // one. With it every mode runs the scalar loop.
+  const struct BilinearTable* skips = nullptr;
 };
 void PerturbBatch(PerturbBatchJob& job);
 

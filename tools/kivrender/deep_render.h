@@ -14,6 +14,7 @@ bool DeepRenderAvailable();
 // What a deep frame cost, for the benchmark.
 struct DeepFigures {
   double orbitMs = 0.0;   // the reference orbit
+  double tableMs = 0.0;   // the table of skips
   double pixelsMs = 0.0;  // every pixel's perturbed orbit
   double totalMs = 0.0;   // the whole frame, colouring included
   std::size_t orbitEntries = 0;
@@ -22,9 +23,10 @@ struct DeepFigures {
 };
 
 // Draws the scene's deep view at its location's Limit (not adapted), one
-// sample a pixel, unlit. The scene's ordinary location becomes the clamped
+// sample a pixel, unlit; skipping iterations by bilinear approximation
+// unless told not to (for the benchmark). The scene's ordinary location becomes the clamped
 // view around the same centre, which is what readers without deep zoom
 // draw from its file. No picture when stopped or when the centre is not a
 // number.
 FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const ProgressReport& progress,
-                       FrameStorage& storage, DeepFigures* figures = nullptr);
+                       FrameStorage& storage, DeepFigures* figures = nullptr, bool skip = true);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "direct_iteration.h"
+#include "engine/bilinear_skip.h"
 #include "engine/escape_evaluator.h"
 #include "engine/perturbation.h"
 #include "reference_orbit.h"
@@ -105,18 +107,21 @@ std::vector<int> DirectCounts(const View& v) {
   return counts;
 }
 
-std::vector<int> PerturbedCounts(const View& v) {
+std::vector<int> PerturbedCounts(const View& v, bool skipping = false) {
   ReferenceOrbit orbit;
   EXPECT_TRUE(ComputeReferenceOrbit(v.re, v.im, PrecisionBitsFor(StepOf(v)), v.maxIt, orbit));
   double re = 0.0, im = 0.0;
   EXPECT_TRUE(DecimalAsDouble(v.re, re));
   EXPECT_TRUE(DecimalAsDouble(v.im, im));
+  const double dcMax = std::hypot(kWidth / 2, kHeight / 2) * StepOf(v);
+  const BilinearTable table = BuildBilinearTable(orbit, dcMax);
   std::vector<int> counts;
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const double dr = OffsetRe(v, x);
       const double di = OffsetIm(v, y);
-      counts.push_back(PerturbEscape(orbit, dr, di, re + dr, im + di, v.maxIt).count);
+      counts.push_back(skipping ? PerturbLoopSkipping(orbit, table, dr, di, v.maxIt).count
+                                : PerturbEscape(orbit, dr, di, re + dr, im + di, v.maxIt).count);
     }
   }
   return counts;
@@ -146,21 +151,24 @@ int LongestWrongRun(const std::vector<int>& got, const std::vector<int>& want) {
 
 void Check(const View& v) {
   const std::vector<int> want = DirectCounts(v);
-  const std::vector<int> got = PerturbedCounts(v);
-  int wrong = 0, inside = 0, lowest = v.maxIt, highest = 0;
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    if (got[i] != want[i]) ++wrong;
-    if (want[i] >= v.maxIt) ++inside;
-    lowest = std::min(lowest, want[i]);
-    highest = std::max(highest, want[i] < v.maxIt ? want[i] : 0);
+  for (const bool skipping : {false, true}) {
+    const std::vector<int> got = PerturbedCounts(v, skipping);
+    int wrong = 0, inside = 0, lowest = v.maxIt, highest = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      if (got[i] != want[i]) ++wrong;
+      if (want[i] >= v.maxIt) ++inside;
+      lowest = std::min(lowest, want[i]);
+      highest = std::max(highest, want[i] < v.maxIt ? want[i] : 0);
+    }
+    std::printf("oracle %-22s %-8s counts %d..%d inside %d wrong %d of %zu longest wrong run %d\n",
+                v.name, skipping ? "skipping" : "", lowest, highest, inside, wrong, want.size(),
+                LongestWrongRun(got, want));
+    // Boundary pixels may differ by rounding: at most 1 in 200.
+    EXPECT_LE(wrong * 200, static_cast<int>(want.size())) << v.name;
+    EXPECT_LT(LongestWrongRun(got, want), 3) << v.name;
+    // The view has structure, not one flat count.
+    EXPECT_GT(highest - lowest, 10) << v.name;
   }
-  std::printf("oracle %-22s counts %d..%d inside %d wrong %d of %zu longest wrong run %d\n", v.name,
-              lowest, highest, inside, wrong, want.size(), LongestWrongRun(got, want));
-  // Boundary pixels may differ by rounding: at most 1 in 200.
-  EXPECT_LE(wrong * 200, static_cast<int>(want.size())) << v.name;
-  EXPECT_LT(LongestWrongRun(got, want), 3) << v.name;
-  // The view has structure, not one flat count.
-  EXPECT_GT(highest - lowest, 10) << v.name;
 }
 
 TEST(PerturbationOracle, CountsMatchDirectHighPrecisionIteration) {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <thread>
 #include <vector>
 
 #include "colour/worker_pool_runner.h"
+#include "engine/bilinear_skip.h"
 #include "engine/frame_view.h"
 #include "engine/kernel_mode.h"
 #include "engine/perturbation.h"
@@ -33,6 +35,7 @@ int ThreadsOf(const FrameRequest& request) {
 // magnitude from row to row.
 struct PixelJob {
   const ReferenceOrbit* orbit = nullptr;
+  const BilinearTable* skips = nullptr;
   PixelBuffers* planes = nullptr;
   PixelSteps steps{};
   double centreRe = 0.0;
@@ -70,6 +73,7 @@ void RunRows(void* context, int) {
     }
     PerturbBatchJob batch{job.orbit, dr.data(),     di.data(), planes.width,
                           job.maxIt, counts.data(), zr.data(), zi.data()};
+    batch.skips = job.skips;
     PerturbBatch(batch);
     rebases += batch.rebases;
     for (std::size_t x = 0; x < w; ++x) {
@@ -94,7 +98,7 @@ void RunRows(void* context, int) {
 bool DeepRenderAvailable() { return true; }
 
 FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const ProgressReport&,
-                       FrameStorage& storage, DeepFigures* figures) {
+                       FrameStorage& storage, DeepFigures* figures, bool skip) {
   const auto start = Clock::now();
   FrameResult result;
   Settings& s = scene.settings;
@@ -112,6 +116,13 @@ FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const Progress
   ReferenceOrbit orbit;
   if (!ComputeReferenceOrbit(deep.centreRe, deep.centreIm, bits, maxIt, orbit)) return result;
   const double orbitMs = MsSince(start);
+  // The largest offset of a pixel from the centre bounds every skip's reach.
+  const auto tableStart = Clock::now();
+  const double dcMax = std::hypot(request.size.width / 2 + 1, request.size.height / 2 + 1) *
+                       deep.zoom / request.referenceHeight;
+  BilinearTable table;
+  if (skip) table = BuildBilinearTable(orbit, dcMax);
+  const double tableMs = MsSince(tableStart);
 
   SetKernelMode(request.scalar ? KernelMode::Scalar : KernelMode::Auto);
   const int threads = ThreadsOf(request);
@@ -124,6 +135,7 @@ FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const Progress
 
   PixelJob job;
   job.orbit = &orbit;
+  job.skips = skip ? &table : nullptr;
   job.planes = &planes;
   job.steps = steps;
   job.centreRe = centreRe;
@@ -149,6 +161,7 @@ FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const Progress
   pool.StopAll();
   if (figures != nullptr) {
     figures->orbitMs = orbitMs;
+    figures->tableMs = tableMs;
     figures->pixelsMs = pixelsMs;
     figures->totalMs = MsSince(start);
     figures->orbitEntries = orbit.Size();

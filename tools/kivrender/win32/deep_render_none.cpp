@@ -5,6 +5,6 @@
 bool DeepRenderAvailable() { return false; }
 
 FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const ProgressReport& progress,
-                       FrameStorage& storage, DeepFigures*) {
+                       FrameStorage& storage, DeepFigures*, bool) {
   return RenderAsFiled(scene, request, progress, storage);
 }
