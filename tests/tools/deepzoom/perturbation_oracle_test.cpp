@@ -37,7 +37,8 @@ struct View {
 struct Nucleus {
   std::string re, im;
 };
-Nucleus FindNucleus(double re, double im, int period, int bits) {
+Nucleus FindNucleus(double re, double im, int period, int bits, double offsetRe = 0.0,
+                    double offsetIm = 0.0) {
   mpfr_t cr, ci, zr, zi, dr, di, a, b, t, n, q;
   for (mpfr_ptr p : {cr, ci, zr, zi, dr, di, a, b, t, n, q}) mpfr_init2(p, bits);
   mpfr_set_d(cr, re, MPFR_RNDN);
@@ -82,6 +83,8 @@ Nucleus FindNucleus(double re, double im, int period, int bits) {
     mpfr_div(q, b, n, MPFR_RNDN);
     mpfr_sub(ci, ci, q, MPFR_RNDN);
   }
+  mpfr_add_d(cr, cr, offsetRe, MPFR_RNDN);
+  mpfr_add_d(ci, ci, offsetIm, MPFR_RNDN);
   char* textRe = nullptr;
   char* textIm = nullptr;
   mpfr_asprintf(&textRe, "%.120Re", cr);
@@ -191,6 +194,9 @@ TEST(PerturbationOracle, NoGlitchAroundAMinibrotWhoseReferenceIsInside) {
   const Nucleus nucleus = FindNucleus(-0.7436438870371589, 0.1318259042053123, 998, 256);
   Check({"seahorse, 1e-12", "-0.7436438870371589", "0.1318259042053123", 1e-12, 4000});
   Check({"minibrot p998, 2e-14", nucleus.re.c_str(), nucleus.im.c_str(), 2e-14, 8000});
+  const Nucleus beside =
+      FindNucleus(-0.7436438870371589, 0.1318259042053123, 998, 256, 0.31e-14, -0.17e-14);
+  Check({"beside p998, 1.5e-14", beside.re.c_str(), beside.im.c_str(), 1.5e-14, 8000});
 }
 
 }  // namespace
