@@ -81,7 +81,10 @@ int main(int argc, char** argv) {
     Scene run = deep;
     RenderDeep(run, request, {}, storage, &f, skip);
     std::printf("perturbation frame %9.1f ms  (limit %d, %d bits, %s)\n", f.totalMs, limit,
-                f.precisionBits, skip ? "skipping iterations" : "every iteration");
+                f.precisionBits,
+                !skip       ? "every iteration"
+                : f.skipped ? "skipping iterations"
+                            : "too shallow to skip");
     std::printf("  reference orbit  %9.1f ms  %5.1f%% of the frame, %zu entries, %.1f MB\n",
                 f.orbitMs, 100.0 * f.orbitMs / f.totalMs, f.orbitEntries,
                 static_cast<double>(f.orbitEntries) * 2 * sizeof(double) / 1e6);

@@ -56,6 +56,15 @@ BilinearTable BuildBilinearTable(const ReferenceOrbit& orbit, double dcMax) {
   return table;
 }
 
+bool SkippingPays(const BilinearTable& table, double dcMax) {
+  // Where the first two steps cannot be taken as one by a point an eighth of
+  // the picture from the centre, the deltas are too large for any skip to
+  // hold: the view is too shallow, and the table would only cost tests.
+  if (table.levels.size() < 2 || table.levels[1].empty()) return false;
+  const double reach = dcMax / 8.0;
+  return table.levels[1][0].r2 > reach * reach;
+}
+
 PerturbedPoint PerturbLoopSkipping(const ReferenceOrbit& orbit, const BilinearTable& table,
                                    double dcRe, double dcIm, int maxIt) {
   PerturbedPoint out;
@@ -77,26 +86,32 @@ PerturbedPoint PerturbLoopSkipping(const ReferenceOrbit& orbit, const BilinearTa
       break;
     }
     // The longest skip that starts here, holds for this d and stays below
-    // the limit.
-    if (m >= 1) {
+    // the limit. A longer skip from m holds within the radius of the shorter
+    // one at most, so the search goes up and stops at the first that fails:
+    // where nothing can be skipped, that costs one test.
+    if (m >= 1 && ((m - 1) & 1) == 0) {
       const double d2 = dr * dr + di * di;
-      bool skipped = false;
-      for (int l = top; l >= 1 && !skipped; --l) {
+      const BilinearTable::Step* best = nullptr;
+      std::size_t bestSpan = 0;
+      for (int l = 1; l <= top; ++l) {
         const std::size_t span = std::size_t{1} << l;
-        if ((m - 1) % span != 0 || count + static_cast<long long>(span) > maxIt) continue;
-        const std::size_t j = (m - 1) >> l;
+        if (((m - 1) & (span - 1)) != 0 || count + static_cast<long long>(span) > maxIt) break;
         const std::vector<BilinearTable::Step>& steps = table.levels[static_cast<std::size_t>(l)];
-        if (j >= steps.size() || !(d2 < steps[j].r2)) continue;
-        const BilinearTable::Step& s = steps[j];
+        const std::size_t j = (m - 1) >> l;
+        if (j >= steps.size() || !(d2 < steps[j].r2)) break;
+        best = &steps[j];
+        bestSpan = span;
+      }
+      if (best != nullptr) {
+        const BilinearTable::Step& s = *best;
         const double nr = s.ar * dr - s.ai * di + (s.br * dcRe - s.bi * dcIm);
         const double ni = s.ar * di + s.ai * dr + (s.br * dcIm + s.bi * dcRe);
         dr = nr;
         di = ni;
-        m += span;
-        count += static_cast<int>(span);
-        skipped = true;
+        m += bestSpan;
+        count += static_cast<int>(bestSpan);
+        continue;
       }
-      if (skipped) continue;
     }
     if (mag < dr * dr + di * di || m == last) {
       dr = xr;

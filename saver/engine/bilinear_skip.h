@@ -21,6 +21,10 @@ struct BilinearTable {
 // The table for a reference and the largest |dc| of the picture.
 BilinearTable BuildBilinearTable(const ReferenceOrbit& orbit, double dcMax);
 
+// Whether the table can skip anything for most points of a picture whose
+// largest |dc| is dcMax; when not, the step-by-step loop (in lanes) is faster.
+bool SkippingPays(const BilinearTable& table, double dcMax);
+
 // PerturbEscape's loop with the skips: the count (< maxIt escaped) and the
 // last z before the extra iteration. Counts agree with the step-by-step
 // loop but for points on the boundary, where rounding already parts them.

@@ -15,6 +15,7 @@ bool DeepRenderAvailable();
 struct DeepFigures {
   double orbitMs = 0.0;   // the reference orbit
   double tableMs = 0.0;   // the table of skips
+  bool skipped = false;   // whether the frame took the skips (they pay only deep enough)
   double pixelsMs = 0.0;  // every pixel's perturbed orbit
   double totalMs = 0.0;   // the whole frame, colouring included
   std::size_t orbitEntries = 0;

@@ -122,6 +122,7 @@ FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const Progress
                        deep.zoom / request.referenceHeight;
   BilinearTable table;
   if (skip) table = BuildBilinearTable(orbit, dcMax);
+  skip = skip && SkippingPays(table, dcMax);
   const double tableMs = MsSince(tableStart);
 
   SetKernelMode(request.scalar ? KernelMode::Scalar : KernelMode::Auto);
@@ -162,6 +163,7 @@ FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const Progress
   if (figures != nullptr) {
     figures->orbitMs = orbitMs;
     figures->tableMs = tableMs;
+    figures->skipped = skip;
     figures->pixelsMs = pixelsMs;
     figures->totalMs = MsSince(start);
     figures->orbitEntries = orbit.Size();
