@@ -110,6 +110,7 @@ PerturbedPoint PerturbLoopSkipping(const ReferenceOrbit& orbit, const BilinearTa
         di = ni;
         m += bestSpan;
         count += static_cast<int>(bestSpan);
+        out.skipped += static_cast<int>(bestSpan);
         continue;
       }
     }

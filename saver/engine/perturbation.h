@@ -27,6 +27,7 @@ struct PerturbedPoint {
   double zre = 0.0;
   double zim = 0.0;
   int rebases = 0;
+  int skipped = 0;  // iterations taken by skips (bilinear_skip.h)
 };
 PerturbedPoint PerturbEscape(const ReferenceOrbit& orbit, double dcRe, double dcIm, double cRe,
                              double cIm, int maxIt);

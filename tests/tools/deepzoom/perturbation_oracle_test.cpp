@@ -174,6 +174,31 @@ void Check(const View& v) {
   }
 }
 
+// Deep enough, most iterations are skipped: 1e-200 beside i.
+TEST(PerturbationOracle, SkipsTakeMostIterationsDeepDown) {
+  const View v{"i, 1e-200", "0", "1", 1e-200, 2000};
+  ReferenceOrbit orbit;
+  ASSERT_TRUE(ComputeReferenceOrbit(v.re, v.im, PrecisionBitsFor(StepOf(v)), v.maxIt, orbit));
+  const double dcMax = std::hypot(kWidth / 2, kHeight / 2) * StepOf(v);
+  const BilinearTable table = BuildBilinearTable(orbit, dcMax);
+  EXPECT_TRUE(SkippingPays(table, dcMax));
+  long long skipped = 0, total = 0;
+  for (int x = 0; x < kWidth; x += 7) {
+    const PerturbedPoint p =
+        PerturbLoopSkipping(orbit, table, OffsetRe(v, x), OffsetIm(v, 3), v.maxIt);
+    skipped += p.skipped;
+    total += p.count;
+  }
+  std::printf("skipped %lld of %lld iterations at 1e-200\n", skipped, total);
+  EXPECT_GT(skipped * 2, total);
+  // At 1e-12 the deltas are too large beside the orbit for any skip.
+  const View shallow{"i, 1e-12", "0", "1", 1e-12, 1000};
+  ReferenceOrbit near;
+  ASSERT_TRUE(ComputeReferenceOrbit(shallow.re, shallow.im, 64, shallow.maxIt, near));
+  const double nearMax = std::hypot(kWidth / 2, kHeight / 2) * StepOf(shallow);
+  EXPECT_FALSE(SkippingPays(BuildBilinearTable(near, nearMax), nearMax));
+}
+
 TEST(PerturbationOracle, CountsMatchDirectHighPrecisionIteration) {
   const View views[] = {
       {"i, 1e-20", "0", "1", 1e-20, 1000},
