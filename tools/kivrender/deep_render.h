@@ -11,6 +11,11 @@
 // ordinary, clamped frame is drawn instead.
 bool DeepRenderAvailable();
 
+// Whether the scene is drawn deep: a deep view of the Mandelbrot form of
+// z^2 + c (function 0), where deep rendering is available. Other maps and
+// the Julia form are drawn at the clamped zoom.
+bool DrawsDeep(const Settings& settings);
+
 // What a deep frame cost, for the benchmark.
 struct DeepFigures {
   double orbitMs = 0.0;   // the reference orbit

@@ -281,7 +281,7 @@ int RunKivrender(std::span<const std::string_view> args, std::ostream& out, std:
   request.stop = Interrupted;
   const auto show = [&progress](const ProgressSnapshot& s) { progress.Show(s); };
   FrameStorage storage;
-  const FrameResult frame = setup.scene.settings.deep.Active() && DeepRenderAvailable()
+  const FrameResult frame = DrawsDeep(setup.scene.settings)
                                 ? RenderDeep(setup.scene, request, show, storage)
                                 : RenderAsFiled(setup.scene, request, show, storage);
   progress.Finish();

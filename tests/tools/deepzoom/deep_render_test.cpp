@@ -109,4 +109,17 @@ TEST(DeepRender, KivrenderDrawsADeepFileAndFilesItAgain) {
   EXPECT_EQ(read.location.Zoom, kMinZoom);
 }
 
+TEST(DeepRender, OnlyTheMandelbrotFormOfZSquaredIsDrawnDeep) {
+  Settings s = DeepScene("0", "1", 1e-30, 100).settings;
+  EXPECT_TRUE(DrawsDeep(s));
+  s.location.Function = 2;
+  EXPECT_FALSE(DrawsDeep(s));
+  s.location.Function = 0;
+  s.location.Julia = true;
+  EXPECT_FALSE(DrawsDeep(s));
+  s.location.Julia = false;
+  s.deep = {};
+  EXPECT_FALSE(DrawsDeep(s));
+}
+
 }  // namespace

@@ -95,6 +95,10 @@ void RunRows(void* context, int) {
 
 }  // namespace
 
+bool DrawsDeep(const Settings& s) {
+  return DeepRenderAvailable() && s.deep.Active() && s.location.Function == 0 && !s.location.Julia;
+}
+
 bool DeepRenderAvailable() { return true; }
 
 FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const ProgressReport&,
