@@ -85,9 +85,11 @@ int main(int argc, char** argv) {
                 !skip       ? "every iteration"
                 : f.skipped ? "skipping iterations"
                             : "too shallow to skip");
-    std::printf("  reference orbit  %9.1f ms  %5.1f%% of the frame, %zu entries, %.1f MB\n",
+    std::printf("  reference orbit  %9.1f ms  %5.1f%% of the frame, %zu entries, %.1f MB, %s %d\n",
                 f.orbitMs, 100.0 * f.orbitMs / f.totalMs, f.orbitEntries,
-                static_cast<double>(f.orbitEntries) * 2 * sizeof(double) / 1e6);
+                static_cast<double>(f.orbitEntries) * 2 * sizeof(double) / 1e6,
+                f.nucleusPeriod > 0 ? "at the nucleus of period" : "at the centre",
+                f.nucleusPeriod);
     if (skip) std::printf("  table of skips   %9.1f ms\n", f.tableMs);
     std::printf("  pixels           %9.1f ms  (%lld rebases)\n", f.pixelsMs,
                 static_cast<long long>(f.rebases));

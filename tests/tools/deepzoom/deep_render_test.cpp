@@ -34,29 +34,36 @@ FrameRequest SmallRequest(int threads) {
   return request;
 }
 
-TEST(DeepRender, PlanesHoldTheDirectIterationsCounts) {
-  const char* re = "-0.0000000000000000000000000000000000000003";
-  const char* im = "1.0000000000000000000000000000000000000000002";
-  const double zoom = 1e-40;
-  Scene scene = DeepScene(re, im, zoom, 1000);
+// The share of cells whose count differs from the direct iteration's.
+int WrongCells(const char* re, const char* im, double zoom, int limit, DeepFigures& figures,
+               Scene& scene) {
+  scene = DeepScene(re, im, zoom, limit);
   FrameStorage storage;
-  DeepFigures figures;
   const FrameResult frame = RenderDeep(scene, SmallRequest(2), {}, storage, &figures);
-  ASSERT_EQ(frame.picture.width, kWidth);
-  ASSERT_FALSE(frame.picture.pixels.empty());
+  EXPECT_EQ(frame.picture.width, kWidth);
+  EXPECT_FALSE(frame.picture.pixels.empty());
   EXPECT_EQ(figures.precisionBits, PrecisionBitsFor(zoom / kHeight));
-
   DirectIteration direct(re, im, PrecisionBitsFor(zoom / kHeight) + 32);
   const double step = zoom / kHeight;
   int wrong = 0;
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      const int want = direct.Count((x - kWidth / 2) * step, (y - kHeight / 2) * step, 1000);
+      const int want = direct.Count((x - kWidth / 2) * step, (y - kHeight / 2) * step, limit);
       const std::uint32_t cell = storage.planes.iteration[storage.planes.Index(x, y)];
-      if (static_cast<int>(CellCount(cell)) != (want >= 1000 ? 0 : want)) ++wrong;
+      if (static_cast<int>(CellCount(cell)) != (want >= limit ? 0 : want)) ++wrong;
     }
   }
-  EXPECT_LE(wrong * 200, kWidth * kHeight);
+  return wrong;
+}
+
+TEST(DeepRender, PlanesHoldTheDirectIterationsCounts) {
+  Scene scene;
+  DeepFigures figures;
+  EXPECT_LE(
+      WrongCells("-0.0000000000000000000000000000000000000003",
+                 "1.0000000000000000000000000000000000000000002", 1e-40, 1000, figures, scene) *
+          200,
+      kWidth * kHeight);
 
   // Readers without deep zoom get the clamped view around the same centre.
   const FractalLocation& filed = scene.settings.location;
@@ -65,6 +72,18 @@ TEST(DeepRender, PlanesHoldTheDirectIterationsCounts) {
   EXPECT_NEAR(middle.re, 0.0, 1e-20);
   EXPECT_NEAR(middle.im, 1.0, 1e-15);
   EXPECT_TRUE(scene.settings.deep.Active());
+}
+
+// Beside a minibrot the frame perturbs around its nucleus (found from the
+// centre's orbit), with the centre's offset from it added to every pixel.
+TEST(DeepRender, AroundANucleusThePlanesStillHoldTheDirectCounts) {
+  Scene scene;
+  DeepFigures figures;
+  const int wrong = WrongCells("-0.74364388703715887077806454349364257504760996232125506021389",
+                               "0.13182590420531229282109735487476726526298859967904297493748",
+                               1.5e-14, 8000, figures, scene);
+  EXPECT_GT(figures.nucleusPeriod, 0);
+  EXPECT_LE(wrong * 200, kWidth * kHeight);
 }
 
 TEST(DeepRender, ScalarAndWideKernelsOneAndTwoThreadsDrawTheSameBytes) {

@@ -15,6 +15,7 @@
 #include "engine/point_evaluation.h"
 #include "engine/surface_shade.h"
 #include "engine/worker_pool.h"
+#include "reference_choice.h"
 #include "reference_orbit.h"
 
 namespace {
@@ -36,6 +37,8 @@ int ThreadsOf(const FrameRequest& request) {
 struct PixelJob {
   const ReferenceOrbit* orbit = nullptr;
   const BilinearTable* skips = nullptr;
+  double offsetRe = 0.0;  // centre - reference
+  double offsetIm = 0.0;
   PixelBuffers* planes = nullptr;
   PixelSteps steps{};
   double centreRe = 0.0;
@@ -55,7 +58,7 @@ void RunRows(void* context, int) {
   const double halfH = planes.height / 2;
   std::int64_t rebases = 0;
   const std::size_t w = static_cast<std::size_t>(planes.width);
-  std::vector<double> dr(w), di(w), zr(w), zi(w);
+  std::vector<double> pr(w), pi(w), dr(w), di(w), zr(w), zi(w);
   std::vector<int> counts(w);
   for (;;) {
     const int y = job.nextRow.fetch_add(1, std::memory_order_relaxed);
@@ -68,8 +71,10 @@ void RunRows(void* context, int) {
     for (std::size_t x = 0; x < w; ++x) {
       // The offset from the centre, in the same steps the plain frame takes.
       const double ox = static_cast<double>(x) - halfW;
-      dr[x] = ox * job.steps.column.re + oy * job.steps.row.re;
-      di[x] = ox * job.steps.column.im + oy * job.steps.row.im;
+      pr[x] = ox * job.steps.column.re + oy * job.steps.row.re;
+      pi[x] = ox * job.steps.column.im + oy * job.steps.row.im;
+      dr[x] = job.offsetRe + pr[x];
+      di[x] = job.offsetIm + pi[x];
     }
     PerturbBatchJob batch{job.orbit, dr.data(),     di.data(), planes.width,
                           job.maxIt, counts.data(), zr.data(), zi.data()};
@@ -84,7 +89,7 @@ void RunRows(void* context, int) {
       }
       // The extra iteration and the fraction, as the plain kernel takes them.
       double er = zr[x], ei = zi[x];
-      ApplyEscapeMap(0, er, ei, job.centreRe + dr[x], job.centreIm + di[x]);
+      ApplyEscapeMap(0, er, ei, job.centreRe + pr[x], job.centreIm + pi[x]);
       const double frac = EscapeFraction(er, ei, job.logs);
       StorePlanes(planes, i, PackCell(static_cast<std::uint32_t>(counts[x]), kStateChecked),
                   static_cast<float>(frac), kUnlitShade);
@@ -117,13 +122,16 @@ FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const Progress
   const PixelSteps steps = ComputePixelSteps(view, request.referenceHeight);
   const int bits = PrecisionBitsFor(deep.zoom / request.referenceHeight);
 
-  ReferenceOrbit orbit;
-  if (!ComputeReferenceOrbit(deep.centreRe, deep.centreIm, bits, maxIt, orbit)) return result;
-  const double orbitMs = MsSince(start);
-  // The largest offset of a pixel from the centre bounds every skip's reach.
-  const auto tableStart = Clock::now();
-  const double dcMax = std::hypot(request.size.width / 2 + 1, request.size.height / 2 + 1) *
+  // The largest offset of a pixel from the centre.
+  const double reach = std::hypot(request.size.width / 2 + 1, request.size.height / 2 + 1) *
                        deep.zoom / request.referenceHeight;
+  ChosenReference chosen;
+  if (!ChooseReference(deep.centreRe, deep.centreIm, bits, maxIt, reach, chosen)) return result;
+  const ReferenceOrbit& orbit = chosen.orbit;
+  const double orbitMs = MsSince(start);
+  // ... from the reference, which bounds every skip's reach.
+  const auto tableStart = Clock::now();
+  const double dcMax = reach + std::hypot(chosen.offsetRe, chosen.offsetIm);
   BilinearTable table;
   if (skip) table = BuildBilinearTable(orbit, dcMax);
   skip = skip && SkippingPays(table, dcMax);
@@ -140,6 +148,8 @@ FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const Progress
 
   PixelJob job;
   job.orbit = &orbit;
+  job.offsetRe = chosen.offsetRe;
+  job.offsetIm = chosen.offsetIm;
   job.skips = skip ? &table : nullptr;
   job.planes = &planes;
   job.steps = steps;
@@ -172,6 +182,7 @@ FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const Progress
     figures->totalMs = MsSince(start);
     figures->orbitEntries = orbit.Size();
     figures->precisionBits = bits;
+    figures->nucleusPeriod = chosen.period;
     figures->rebases = job.rebases.load();
   }
   return result;
