@@ -69,7 +69,9 @@ int main(int argc, char** argv) {
   }
 
   Scene deep = base;
-  deep.settings.deep = {re, im, zoom};
+  deep.settings.deep.centreRe = re;
+  deep.settings.deep.centreIm = im;
+  deep.settings.deep.zoom = zoom;
   deep.settings.location.Limit = limit;
   FrameStorage storage;
   DeepFigures f;

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/fractal_location.h"
+
 // A view deeper than double resolves (Zoom below kMinZoom): the centre of
 // the picture in full decimal digits and the zoom itself. Only the tools
 // with a high-precision reference draw it; everything else keeps the
@@ -11,6 +13,10 @@ struct DeepLocation {
   std::string centreRe;  // decimal texts, as strtod reads them; empty: not deep
   std::string centreIm;
   double zoom = 0.0;  // plane distance spanned by ReferenceHeight pixels; 0: not deep
+  // The clamped view filed beside it. A program without deep zoom moves that
+  // view and leaves these lines alone; once the two part, the deep lines no
+  // longer describe what is shown and are not written again.
+  FractalLocation ordinary;
 
   bool Active() const { return !centreRe.empty() && !centreIm.empty() && zoom > 0.0; }
   bool operator==(const DeepLocation&) const = default;

@@ -216,7 +216,7 @@ void WriteDeepCentre(LocationTextWriter& w, const DeepLocation& deep) {
 std::u16string FormatLocationText(const Settings& s) {
   LocationTextWriter w;
   Section section = Section::None;
-  const bool deep = s.deep.Active();
+  const bool deep = s.deep.Active() && s.deep.ordinary == s.location;
   for (const FileLine& line : kFileLines) {
     if (line.printed == Printed::Never) continue;
     if (line.section != section) {
@@ -442,7 +442,10 @@ bool ReadLocationText(Settings& s, const std::filesystem::path* file,
     }
   }
 
-  if (deepLines.locationSeen) s.deep = deepLines.deep.Active() ? deepLines.deep : DeepLocation{};
+  if (deepLines.locationSeen) {
+    s.deep = deepLines.deep.Active() ? deepLines.deep : DeepLocation{};
+    s.deep.ordinary = s.location;
+  }
 
   if (state.textureSeen && state.texture >= 0) {
     s.texture.Texture = state.texture != 0;

@@ -490,6 +490,7 @@ Settings DeepSettings() {
   s.deep.centreIm = "0." + Digits(300, '1') + "e-3";
   s.deep.zoom = 3.5e-150;
   s.location.Zoom = kMinZoom;
+  s.deep.ordinary = s.location;
   return s;
 }
 
@@ -518,6 +519,20 @@ TEST_F(LocationText, DeepCentresComeBackToTheLastDigit) {
   const std::u16string_view plainView = plain;
   ReadLocationText(again, nullptr, &plainView, nullptr);
   EXPECT_FALSE(again.deep.Active());
+}
+
+// A program without deep zoom (the Windows saver) reads a deep file, then
+// pans: the deep lines would send the next reader elsewhere, so they go.
+TEST_F(LocationText, DeepLinesAreDroppedOnceTheViewMoves) {
+  Settings s = Apply(FormatLocationText(DeepSettings()));
+  ASSERT_TRUE(s.deep.Active());
+  EXPECT_NE(FormatLocationText(s).find(u"CentreRe="), std::u16string::npos);
+  s.location.AValue += 1e-14;
+  const std::u16string moved = FormatLocationText(s);
+  EXPECT_EQ(moved.find(u"Centre"), std::u16string::npos);
+  Settings plain;
+  plain.location = s.location;
+  EXPECT_EQ(moved, FormatLocationText(plain));
 }
 
 TEST_F(LocationText, DeepLinesAreKeptOnlyWhole) {

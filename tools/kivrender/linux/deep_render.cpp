@@ -171,6 +171,7 @@ FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const Progress
   s.location.AValue = centreRe - halfW * clamped.column.re - halfH * clamped.row.re;
   s.location.BValue = centreIm - halfW * clamped.column.im - halfH * clamped.row.im;
   s.location.Limit = maxIt;
+  s.deep.ordinary = s.location;
 
   if (!job.stopped.load()) ColourForExport(scene, planes, threads, runner, storage, result.picture);
   pool.StopAll();
