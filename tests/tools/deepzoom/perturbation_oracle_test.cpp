@@ -204,6 +204,9 @@ TEST(PerturbationOracle, CountsMatchDirectHighPrecisionIteration) {
       {"i, 1e-20", "0", "1", 1e-20, 1000},
       {"i, 1e-50", "0", "1", 1e-50, 1000},
       {"i, 1e-200", "0", "1", 1e-200, 2000},
+      // The deepest zoom a location file may ask for: pixel steps near the
+      // bottom of double's normal range, d^2 below it.
+      {"i, 1e-300", "0", "1", 1e-300, 2000},
       // The reference a fifth of a picture away from i escapes early: every
       // pixel nearer i outlives it and goes on by rebasing.
       {"i, off-centre, 1e-50", "2e-51", "1.000000000000000000000000000000000000000000000000003",
