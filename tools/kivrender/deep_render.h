@@ -30,7 +30,7 @@ struct DeepFigures {
 };
 
 // Draws the scene's deep view at its location's Limit (not adapted), one
-// sample a pixel, unlit; skipping iterations by bilinear approximation
+// sample a pixel, with the texture and the relief light; skipping iterations by bilinear approximation
 // unless told not to (for the benchmark). The scene's ordinary location becomes the clamped
 // view around the same centre, which is what readers without deep zoom
 // draw from its file. No picture when stopped or when the centre is not a

@@ -8,6 +8,7 @@
 
 #include "direct_iteration.h"
 #include "tools/kivrender_cli.h"
+#include "engine/surface_shade.h"
 #include "persist/location_text.h"
 #include "reference_orbit.h"
 
@@ -87,13 +88,19 @@ TEST(DeepRender, AroundANucleusThePlanesStillHoldTheDirectCounts) {
 }
 
 TEST(DeepRender, ScalarAndWideKernelsOneAndTwoThreadsDrawTheSameBytes) {
+  // The default texture with the relief light, which takes the half-step
+  // neighbours of every escaped point.
   const Scene start = DeepScene("0", "1", 1e-120, 2000);
+  ASSERT_TRUE(start.settings.texture.Texture && start.settings.texture.Light3D);
   Scene first = start;
   FrameStorage a;
   FrameRequest scalar = SmallRequest(1);
   scalar.scalar = true;
   const FrameResult want = RenderDeep(first, scalar, {}, a);
   ASSERT_FALSE(want.picture.pixels.empty());
+  int lit = 0;
+  for (const float shade : a.planes.shading) lit += shade >= 0.0f && shade != kUnlitShade;
+  EXPECT_GT(lit, kWidth * kHeight / 2);
   for (const bool useScalar : {true, false}) {
     for (const int threads : {1, 2}) {
       Scene again = start;
@@ -104,6 +111,7 @@ TEST(DeepRender, ScalarAndWideKernelsOneAndTwoThreadsDrawTheSameBytes) {
       EXPECT_EQ(got.picture.pixels, want.picture.pixels) << useScalar << threads;
       EXPECT_EQ(b.planes.iteration, a.planes.iteration);
       EXPECT_EQ(b.planes.smoothing, a.planes.smoothing);
+      EXPECT_EQ(b.planes.shading, a.planes.shading);
     }
   }
 }

@@ -11,7 +11,10 @@
 #include "engine/bilinear_skip.h"
 #include "engine/frame_view.h"
 #include "engine/kernel_mode.h"
+#include "engine/escaped_shade.h"
 #include "engine/perturbation.h"
+#include "engine/shade_context.h"
+#include "engine/surface_shading.h"
 #include "engine/point_evaluation.h"
 #include "engine/surface_shade.h"
 #include "engine/worker_pool.h"
@@ -45,11 +48,28 @@ struct PixelJob {
   double centreIm = 0.0;
   int maxIt = 1;
   DegreeLogs logs{};
+  const EscapeEvaluator* evaluator = nullptr;  // with the frame's shading
+  bool neighbours = false;                     // the shade takes the half-step neighbours
+  int rowStep = 1;  // 8 for the pass that only finds the frame's brightest light
   bool (*stop)() = nullptr;
   std::atomic<int> nextRow{0};
   std::atomic<std::int64_t> rebases{0};
   std::atomic<bool> stopped{false};
 };
+
+// One point by the row's own loop, finished as the kernel finishes it.
+EscapeSample SampleAt(const PixelJob& job, double pr, double pi) {
+  double dr = job.offsetRe + pr, di = job.offsetIm + pi;
+  EscapeSample out;
+  PerturbBatchJob one{job.orbit, &dr, &di, 1, job.maxIt, &out.count, &out.zre, &out.zim};
+  one.skips = job.skips;
+  PerturbBatch(one);
+  if (out.count < job.maxIt) {
+    ApplyEscapeMap(0, out.zre, out.zim, job.centreRe + pr, job.centreIm + pi);
+    out.frac = EscapeFraction(out.zre, out.zim, job.logs);
+  }
+  return out;
+}
 
 void RunRows(void* context, int) {
   PixelJob& job = *static_cast<PixelJob*>(context);
@@ -61,7 +81,7 @@ void RunRows(void* context, int) {
   std::vector<double> pr(w), pi(w), dr(w), di(w), zr(w), zi(w);
   std::vector<int> counts(w);
   for (;;) {
-    const int y = job.nextRow.fetch_add(1, std::memory_order_relaxed);
+    const int y = job.nextRow.fetch_add(1, std::memory_order_relaxed) * job.rowStep;
     if (y >= planes.height || job.stopped.load(std::memory_order_relaxed)) break;
     if (job.stop != nullptr && job.stop()) {
       job.stopped.store(true, std::memory_order_relaxed);
@@ -88,11 +108,31 @@ void RunRows(void* context, int) {
         continue;
       }
       // The extra iteration and the fraction, as the plain kernel takes them.
-      double er = zr[x], ei = zi[x];
-      ApplyEscapeMap(0, er, ei, job.centreRe + pr[x], job.centreIm + pi[x]);
-      const double frac = EscapeFraction(er, ei, job.logs);
+      EscapedPoint point;
+      point.sample.count = counts[x];
+      point.sample.zre = zr[x];
+      point.sample.zim = zi[x];
+      point.x = job.centreRe + pr[x];
+      point.y = job.centreIm + pi[x];
+      ApplyEscapeMap(0, point.sample.zre, point.sample.zim, point.x, point.y);
+      point.sample.frac = EscapeFraction(point.sample.zre, point.sample.zim, job.logs);
+      point.colStep = job.steps.column;
+      point.rowStep = job.steps.row;
+      point.maxIt = job.maxIt;
+      double frac = point.sample.frac;
+      float shade = kUnlitShade;
+      if (job.neighbours) {
+        // The half-step neighbours the relief light compares heights with.
+        const EscapeSample col =
+            SampleAt(job, pr[x] + job.steps.column.re / 2.0, pi[x] + job.steps.column.im / 2.0);
+        const EscapeSample row =
+            SampleAt(job, pr[x] + job.steps.row.re / 2.0, pi[x] + job.steps.row.im / 2.0);
+        shade = ShadeEscapedPoint(*job.evaluator, point, &col, &row, frac);
+      } else {
+        shade = ShadeEscapedPoint(*job.evaluator, point, nullptr, nullptr, frac);
+      }
       StorePlanes(planes, i, PackCell(static_cast<std::uint32_t>(counts[x]), kStateChecked),
-                  static_cast<float>(frac), kUnlitShade);
+                  static_cast<float>(frac), shade);
     }
   }
   job.rebases.fetch_add(rebases, std::memory_order_relaxed);
@@ -159,7 +199,23 @@ FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const Progress
   const EscapeEvaluator evaluator;
   job.logs = DegreeLogsFor(evaluator, 0);
   job.stop = request.stop;
+  // The texture and the relief light as the plain frame takes them. Its
+  // lights are scaled so that the brightest point of the first coarse pass
+  // reaches full light; here every eighth row stands in for that pass, so
+  // the scale does not depend on how the rows are shared out.
+  SurfaceShading shading;
+  UpdateShadeContext(shading.context, s.texture, s.location.Rotate, 0);
+  shading.statistics.ResetFrame();
+  EscapeEvaluator shadingEvaluator;
+  shadingEvaluator.shading = &shading;
+  job.evaluator = &shadingEvaluator;
+  job.neighbours = shading.context.needsNeighbours;
   const auto pixelsStart = Clock::now();
+  job.rowStep = 8;
+  runner.RunJobs(RunRows, &job, threads);
+  shading.statistics.NormaliseToMaxRawLight();
+  job.rowStep = 1;
+  job.nextRow.store(0);
   runner.RunJobs(RunRows, &job, threads);
   const double pixelsMs = MsSince(pixelsStart);
 
