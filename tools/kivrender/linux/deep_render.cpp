@@ -57,14 +57,14 @@ struct PixelJob {
   std::atomic<bool> stopped{false};
 };
 
-// One point by the row's own loop, finished as the kernel finishes it.
-EscapeSample SampleAt(const PixelJob& job, double pr, double pi) {
-  double dr = job.offsetRe + pr, di = job.offsetIm + pi;
+// A point's loop result finished as the kernel finishes it: the extra
+// iteration and the smoothing fraction. (pr, pi): its offset from the centre.
+EscapeSample Finished(const PixelJob& job, int count, double zr, double zi, double pr, double pi) {
   EscapeSample out;
-  PerturbBatchJob one{job.orbit, &dr, &di, 1, job.maxIt, &out.count, &out.zre, &out.zim};
-  one.skips = job.skips;
-  PerturbBatch(one);
-  if (out.count < job.maxIt) {
+  out.count = count;
+  out.zre = zr;
+  out.zim = zi;
+  if (count < job.maxIt) {
     ApplyEscapeMap(0, out.zre, out.zim, job.centreRe + pr, job.centreIm + pi);
     out.frac = EscapeFraction(out.zre, out.zim, job.logs);
   }
@@ -80,6 +80,9 @@ void RunRows(void* context, int) {
   const std::size_t w = static_cast<std::size_t>(planes.width);
   std::vector<double> pr(w), pi(w), dr(w), di(w), zr(w), zi(w);
   std::vector<int> counts(w);
+  std::vector<std::size_t> escaped;
+  std::vector<double> nr, ni, npr, npi, nzr, nzi;
+  std::vector<int> ncount;
   for (;;) {
     const int y = job.nextRow.fetch_add(1, std::memory_order_relaxed) * job.rowStep;
     if (y >= planes.height || job.stopped.load(std::memory_order_relaxed)) break;
@@ -101,6 +104,35 @@ void RunRows(void* context, int) {
     batch.skips = job.skips;
     PerturbBatch(batch);
     rebases += batch.rebases;
+    // The half-step neighbours the relief light compares heights with, of
+    // the row's escaped points, in one batch: column neighbour 2k, row
+    // neighbour 2k + 1 of escaped point k.
+    escaped.clear();
+    if (job.neighbours) {
+      nr.clear();
+      ni.clear();
+      npr.clear();
+      npi.clear();
+      for (std::size_t x = 0; x < w; ++x) {
+        if (counts[x] >= job.maxIt) continue;
+        escaped.push_back(x);
+        const double cr = pr[x] + job.steps.column.re / 2.0, ci = pi[x] + job.steps.column.im / 2.0;
+        const double rr = pr[x] + job.steps.row.re / 2.0, ri = pi[x] + job.steps.row.im / 2.0;
+        npr.insert(npr.end(), {cr, rr});
+        npi.insert(npi.end(), {ci, ri});
+        nr.insert(nr.end(), {job.offsetRe + cr, job.offsetRe + rr});
+        ni.insert(ni.end(), {job.offsetIm + ci, job.offsetIm + ri});
+      }
+      const std::size_t m = nr.size();
+      ncount.resize(m);
+      nzr.resize(m);
+      nzi.resize(m);
+      PerturbBatchJob around{job.orbit, nr.data(),     ni.data(),  static_cast<int>(m),
+                             job.maxIt, ncount.data(), nzr.data(), nzi.data()};
+      around.skips = job.skips;
+      PerturbBatch(around);
+    }
+    std::size_t k = 0;
     for (std::size_t x = 0; x < w; ++x) {
       const std::size_t i = planes.Index(static_cast<int>(x), y);
       if (counts[x] >= job.maxIt) {
@@ -109,28 +141,23 @@ void RunRows(void* context, int) {
       }
       // The extra iteration and the fraction, as the plain kernel takes them.
       EscapedPoint point;
-      point.sample.count = counts[x];
-      point.sample.zre = zr[x];
-      point.sample.zim = zi[x];
+      point.sample = Finished(job, counts[x], zr[x], zi[x], pr[x], pi[x]);
       point.x = job.centreRe + pr[x];
       point.y = job.centreIm + pi[x];
-      ApplyEscapeMap(0, point.sample.zre, point.sample.zim, point.x, point.y);
-      point.sample.frac = EscapeFraction(point.sample.zre, point.sample.zim, job.logs);
       point.colStep = job.steps.column;
       point.rowStep = job.steps.row;
       point.maxIt = job.maxIt;
       double frac = point.sample.frac;
       float shade = kUnlitShade;
       if (job.neighbours) {
-        // The half-step neighbours the relief light compares heights with.
-        const EscapeSample col =
-            SampleAt(job, pr[x] + job.steps.column.re / 2.0, pi[x] + job.steps.column.im / 2.0);
-        const EscapeSample row =
-            SampleAt(job, pr[x] + job.steps.row.re / 2.0, pi[x] + job.steps.row.im / 2.0);
+        const std::size_t c = 2 * k, r = 2 * k + 1;
+        const EscapeSample col = Finished(job, ncount[c], nzr[c], nzi[c], npr[c], npi[c]);
+        const EscapeSample row = Finished(job, ncount[r], nzr[r], nzi[r], npr[r], npi[r]);
         shade = ShadeEscapedPoint(*job.evaluator, point, &col, &row, frac);
       } else {
         shade = ShadeEscapedPoint(*job.evaluator, point, nullptr, nullptr, frac);
       }
+      ++k;
       StorePlanes(planes, i, PackCell(static_cast<std::uint32_t>(counts[x]), kStateChecked),
                   static_cast<float>(frac), shade);
     }
