@@ -1,11 +1,12 @@
 // kivdeep-bench: the time a user waits for a deep frame, against the plain
 // frame of the same view where double still resolves it.
 //
-//   kivdeep-bench RE IM ZOOM LIMIT [WxH] [THREADS]
+//   kivdeep-bench RE IM ZOOM LIMIT [WxH] [THREADS] [unlit]
 //
 // ZOOM is the plane height of ReferenceHeight (784) pixels, as in a location
 // file. At ZOOM >= 1e-13 the plain frame is drawn first and its adapted limit
-// is the one the perturbed frame takes. Antialiasing is off. Prints the
+// is the one the perturbed frame takes. Antialiasing is off; the texture and
+// the relief light are on (the default) unless "unlit" is given. Prints the
 // times, the reference orbit's share and its memory.
 #include <chrono>
 #include <cstdio>
@@ -28,7 +29,7 @@ double Ms(std::chrono::steady_clock::time_point from) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: kivdeep-bench RE IM ZOOM LIMIT [WxH] [THREADS]\n");
+    std::fprintf(stderr, "usage: kivdeep-bench RE IM ZOOM LIMIT [WxH] [THREADS] [unlit]\n");
     return 2;
   }
   const char* re = argv[1];
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
   Scene base;
   ApplyGeneratedPalette(base, 7);
   base.settings.render.AntialiasOn = false;
+  if (argc > 7 && std::string(argv[7]) == "unlit") {
+    base.settings.texture.Texture = false;
+    base.settings.texture.Light3D = false;
+  }
   FrameRequest request;
   request.size = {width, height};
   request.threads = threads;
