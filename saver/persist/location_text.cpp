@@ -202,14 +202,25 @@ const FileLine* FindFileLine(Section section, std::u16string_view name) {
   return nullptr;
 }
 
+std::u16string AsciiText(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+
+// The centre's digits close the location section of a deep view; older
+// readers pass over names they do not know.
+void WriteDeepCentre(LocationTextWriter& w, const DeepLocation& deep) {
+  w.Line(u"CentreRe=" + AsciiText(deep.centreRe));
+  w.Line(u"CentreIm=" + AsciiText(deep.centreIm));
+}
+
 }  // namespace
 
 std::u16string FormatLocationText(const Settings& s) {
   LocationTextWriter w;
   Section section = Section::None;
+  const bool deep = s.deep.Active() && s.deep.ordinary == s.location;
   for (const FileLine& line : kFileLines) {
     if (line.printed == Printed::Never) continue;
     if (line.section != section) {
+      if (section == Section::Location && deep) WriteDeepCentre(w, s.deep);
       section = line.section;
       w.Line(HeaderOf(section));
     }
@@ -231,7 +242,8 @@ std::u16string FormatLocationText(const Settings& s) {
         w.Integer(line.name, static_cast<int>(static_cast<std::int64_t>(value)));
         break;
       case Printed::InverseWide:
-        w.Real(line.name, "%20.18g", 1.0 / value);
+        // A deep view files its own zoom; older readers clamp it.
+        w.Real(line.name, "%20.18g", 1.0 / (deep ? s.deep.zoom : value));
         break;
       case Printed::Never:
         break;
@@ -330,6 +342,38 @@ bool ApplyLine(Settings& s, Section section, std::u16string_view key, std::u16st
   return true;
 }
 
+// The deep view's lines, gathered over the text and kept only whole.
+struct DeepLines {
+  DeepLocation deep;
+  bool locationSeen = false;
+};
+
+// CentreRe and CentreIm, or the deep zoom beside the ordinary Zoom rule.
+// Returns false when a centre's value was ignored; other keys pass.
+bool TakeDeepLine(DeepLines& lines, std::u16string_view key, std::u16string_view value) {
+  std::string* centre = key == u"CentreRe"   ? &lines.deep.centreRe
+                        : key == u"CentreIm" ? &lines.deep.centreIm
+                                             : nullptr;
+  if (centre == nullptr) {
+    if (key == u"Zoom") {
+      const double magnification = DecimalToDouble(value);
+      const double zoom = 1.0 / magnification;
+      lines.deep.zoom =
+          std::isfinite(magnification) && zoom < kMinZoom && zoom >= kMinDeepZoom ? zoom : 0.0;
+    }
+    return true;
+  }
+  if (value.size() > kDeepDigitsLimit) return false;
+  std::string text;
+  for (char16_t c : value) {
+    if (c > 0x7F) return false;
+    text.push_back(static_cast<char>(c));
+  }
+  if (!IsDeepDecimal(text)) return false;
+  *centre = std::move(text);
+  return true;
+}
+
 Section HeaderSection(std::u16string_view line) {
   for (Section section : {Section::Location, Section::Options, Section::Color, Section::Texture}) {
     if (line == HeaderOf(section)) return section;
@@ -371,6 +415,7 @@ bool ReadLocationText(Settings& s, const std::filesystem::path* file,
   source = source.substr(0, source.find(u'\0'));
 
   ColorSectionState state;
+  DeepLines deepLines;
   Section section = Section::None;
   std::u16string line;
   std::size_t position = 0;
@@ -379,7 +424,11 @@ bool ReadLocationText(Settings& s, const std::filesystem::path* file,
     if (!line.empty() && line.front() == u'[') {
       section = HeaderSection(line);
       if (section == Section::Texture) state.textureHeaderSeen = true;
-      if (section == Section::Location && notes != nullptr) notes->locationSection = true;
+      if (section == Section::Location) {
+        if (notes != nullptr) notes->locationSection = true;
+        deepLines = DeepLines{};
+        deepLines.locationSeen = true;
+      }
       EnterSection(s, section);
       continue;
     }
@@ -388,6 +437,10 @@ bool ReadLocationText(Settings& s, const std::filesystem::path* file,
     if (eq == std::u16string::npos) continue;
     const std::u16string_view key = std::u16string_view(line).substr(0, eq);
     const std::u16string_view value = std::u16string_view(line).substr(eq + 1);
+    if (section == Section::Location && !TakeDeepLine(deepLines, key, value)) {
+      if (notes != nullptr) notes->ignored.push_back(line);
+      continue;
+    }
     if (!ApplyLine(s, section, key, value, state) && notes != nullptr) {
       notes->ignored.push_back(line);
     }
@@ -398,6 +451,11 @@ bool ReadLocationText(Settings& s, const std::filesystem::path* file,
       notes->zoomLine = moved ? line : std::u16string();
       notes->zoomAsked = moved ? asked : 0.0;
     }
+  }
+
+  if (deepLines.locationSeen) {
+    s.deep = deepLines.deep.Active() ? deepLines.deep : DeepLocation{};
+    s.deep.ordinary = s.location;
   }
 
   if (state.textureSeen && state.texture >= 0) {

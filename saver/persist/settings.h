@@ -2,6 +2,7 @@
 #include "persist/app_settings.h"
 #include "colour/colour_settings.h"
 #include "colour/palette.h"
+#include "engine/deep_location.h"
 #include "engine/fractal_location.h"
 #include "engine/render_settings.h"
 #include "engine/texture_settings.h"
@@ -11,6 +12,9 @@
 // the program's one palette: its wave parameters are settings like the rest.
 struct Settings {
   FractalLocation location;
+  // Set only by a location text deeper than double; location holds the
+  // clamped view an ordinary reader draws.
+  DeepLocation deep;
   RenderSettings render;
   TextureSettings texture;
   Palette palette;

@@ -480,3 +480,102 @@ TEST(LocationTextNames, EveryWrittenNameIsACatalogueRowOfItsSection) {
   }
   EXPECT_EQ(names, 66);
 }
+
+namespace {
+
+std::string Digits(std::size_t n, char first) {
+  std::string text(1, first);
+  for (std::size_t i = 1; i < n; ++i) text.push_back(static_cast<char>('0' + (i * 7 + 3) % 10));
+  return text;
+}
+
+Settings DeepSettings() {
+  Settings s;
+  s.deep.centreRe = "-0." + Digits(300, '7');
+  s.deep.centreIm = "0." + Digits(300, '1') + "e-3";
+  s.deep.zoom = 3.5e-150;
+  s.location.Zoom = kMinZoom;
+  s.deep.ordinary = s.location;
+  return s;
+}
+
+}  // namespace
+
+TEST_F(LocationText, DeepCentresComeBackToTheLastDigit) {
+  const Settings written = DeepSettings();
+  const std::u16string text = FormatLocationText(written);
+  ASSERT_LT(text.size(), kLocationTextLimit);  // nothing cut
+  EXPECT_NE(text.find(u"CentreRe=" +
+                      std::u16string(written.deep.centreRe.begin(), written.deep.centreRe.end()) +
+                      u"\r\n"),
+            std::u16string::npos);
+  const Settings read = Apply(text);
+  EXPECT_EQ(read.deep.centreRe, written.deep.centreRe);
+  EXPECT_EQ(read.deep.centreIm, written.deep.centreIm);
+  EXPECT_NEAR(read.deep.zoom / written.deep.zoom, 1.0, 1e-15);
+  // What an older reader sees: the ordinary zoom clamped.
+  EXPECT_EQ(read.location.Zoom, kMinZoom);
+  EXPECT_EQ(FormatLocationText(read), text);
+  // Ordinary views write no deep lines, and a text without them ends a deep view.
+  const Settings ordinary;
+  EXPECT_EQ(FormatLocationText(ordinary).find(u"Centre"), std::u16string::npos);
+  Settings again = read;
+  const std::u16string plain = FormatLocationText(ordinary);
+  const std::u16string_view plainView = plain;
+  ReadLocationText(again, nullptr, &plainView, nullptr);
+  EXPECT_FALSE(again.deep.Active());
+}
+
+// A program without deep zoom (the Windows saver) reads a deep file, then
+// pans: the deep lines would send the next reader elsewhere, so they go.
+TEST_F(LocationText, DeepLinesAreDroppedOnceTheViewMoves) {
+  Settings s = Apply(FormatLocationText(DeepSettings()));
+  ASSERT_TRUE(s.deep.Active());
+  EXPECT_NE(FormatLocationText(s).find(u"CentreRe="), std::u16string::npos);
+  s.location.AValue += 1e-14;
+  const std::u16string moved = FormatLocationText(s);
+  EXPECT_EQ(moved.find(u"Centre"), std::u16string::npos);
+  Settings plain;
+  plain.location = s.location;
+  EXPECT_EQ(moved, FormatLocationText(plain));
+}
+
+TEST_F(LocationText, DeepLinesAreKeptOnlyWhole) {
+  struct Case {
+    const char16_t* lines;
+    bool deep;
+  };
+  const Case cases[] = {
+      {u"Zoom=1e20\r\nCentreRe=-1.5\r\nCentreIm=0\r\n", true},
+      {u"Zoom=1e20\r\n[Location]\r\nCentreRe=-1.5\r\nCentreIm=0\r\n", false},  // zoom left behind
+      {u"Zoom=1e20\r\nCentreRe=-1.5\r\n", false},                              // one coordinate
+      {u"CentreRe=-1.5\r\nCentreIm=0\r\n", false},                             // no zoom at all
+      {u"Zoom=1e5\r\nCentreRe=-1.5\r\nCentreIm=0\r\n", false},                 // double resolves it
+      {u"Zoom=1e301\r\nCentreRe=-1.5\r\nCentreIm=0\r\n", false},               // beyond the kernel
+      {u"Zoom=inf\r\nCentreRe=-1.5\r\nCentreIm=0\r\n", false},
+  };
+  for (const Case& c : cases) {
+    const std::u16string text = u"[Location]\r\n" + std::u16string(c.lines);
+    EXPECT_EQ(Apply(text).deep.Active(), c.deep) << &c - cases;
+  }
+}
+
+TEST_F(LocationText, HostileDeepCentresAreIgnoredAndNamed) {
+  const std::u16string longDigits(100000, u'7');
+  const std::u16string values[] = {
+      u"1." + longDigits, u"abc",   u"nan",      u"-nan", u"inf",      u"1e", u"--1", u" 1",
+      u"1.2.3",           u"0x1p3", u"1e999999", u"",     u"12\u0661",
+  };
+  for (const std::u16string& value : values) {
+    const std::u16string line = u"CentreRe=" + value;
+    const std::u16string text = u"[Location]\r\nZoom=1e20\r\n" + line + u"\r\nCentreIm=0.25\r\n";
+    const std::u16string_view view = text;
+    Settings s;
+    LocationTextNotes notes;
+    ASSERT_TRUE(ReadLocationText(s, nullptr, &view, nullptr, &notes));
+    EXPECT_FALSE(s.deep.Active()) << value.size();
+    ASSERT_FALSE(notes.ignored.empty()) << value.size();
+    // The long line comes in cut at the reader's line buffer.
+    EXPECT_EQ(notes.ignored.front().substr(0, 9), u"CentreRe=");
+  }
+}

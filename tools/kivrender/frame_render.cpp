@@ -36,9 +36,8 @@ class ToolRenderHost final : public RenderHost {
   double firstPictureMs_ = -1.0;
 };
 
-// Colours with the fine 16-bit path as the saver colours a picture it saves:
-// the range is measured over the finished planes and the dithering error
-// runs on from row to row, as in one pass over all rows.
+}  // namespace
+
 void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, JobRunner& runner,
                      FrameStorage& storage, FramePicture& out) {
   const Settings& s = scene.settings;
@@ -89,6 +88,8 @@ void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, JobR
   // its page faults again.
   out.pixels = std::move(display.frameImage.pixels);
 }
+
+namespace {
 
 // Planes of the frame's size from the last frame are marked not computed
 // again in spans on every thread; others are allocated afresh.

@@ -61,6 +61,13 @@ struct FrameStorage {
   }
 };
 
+// Colours finished planes with the fine 16-bit path as the saver colours a
+// picture it saves: the range is measured over the finished planes and the
+// dithering error runs on from row to row, as in one pass over all rows.
+class JobRunner;
+void ColourForExport(Scene& scene, const PixelBuffers& planes, int threads, JobRunner& runner,
+                     FrameStorage& storage, FramePicture& out);
+
 // Renders the scene to completion and colours it (no picture when stopped). The scene's Limit is
 // the adapted limit afterwards. With storage, the planes and the picture are
 // taken from it and the planes stay in it.

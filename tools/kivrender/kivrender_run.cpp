@@ -12,6 +12,7 @@
 #include "app/view_geometry.h"
 #include "bench_figures.h"
 #include "byte_file.h"
+#include "deep_render.h"
 #include "find_option.h"
 #include "found_location.h"
 #include "frame_render.h"
@@ -374,7 +375,9 @@ int RunKivrender(std::span<const std::string_view> args, std::ostream& out, std:
   request.stop = Interrupted;
   const auto show = [&progress](const ProgressSnapshot& s) { progress.Show(s); };
   FrameStorage storage;
-  const FrameResult frame = RenderAsFiled(setup.scene, request, show, storage);
+  const FrameResult frame = DrawsDeep(setup.scene.settings)
+                                ? RenderDeep(setup.scene, request, show, storage)
+                                : RenderAsFiled(setup.scene, request, show, storage);
   progress.Finish();
   if (Interrupted()) return Fail(err, ExitCode::kInterrupted, "interrupted; nothing written");
   if (frame.picture.pixels.empty()) {

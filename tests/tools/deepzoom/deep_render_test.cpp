@@ -1,0 +1,152 @@
+// kivrender's deep frames: what the planes hold, what the picture and the
+// written location file say, whatever the thread count.
+#include "deep_render.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "direct_iteration.h"
+#include "tools/kivrender_cli.h"
+#include "engine/surface_shade.h"
+#include "persist/location_text.h"
+#include "reference_orbit.h"
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 36;
+
+Scene DeepScene(const char* re, const char* im, double zoom, int limit) {
+  Scene scene;
+  scene.settings.deep.centreRe = re;
+  scene.settings.deep.centreIm = im;
+  scene.settings.deep.zoom = zoom;
+  scene.settings.location.Zoom = kMinZoom;
+  scene.settings.location.Limit = limit;
+  return scene;
+}
+
+FrameRequest SmallRequest(int threads) {
+  FrameRequest request;
+  request.size = {kWidth, kHeight};
+  request.referenceHeight = kHeight;  // the zoom spans the picture's height
+  request.threads = threads;
+  return request;
+}
+
+// The share of cells whose count differs from the direct iteration's.
+int WrongCells(const char* re, const char* im, double zoom, int limit, DeepFigures& figures,
+               Scene& scene) {
+  scene = DeepScene(re, im, zoom, limit);
+  FrameStorage storage;
+  const FrameResult frame = RenderDeep(scene, SmallRequest(2), {}, storage, &figures);
+  EXPECT_EQ(frame.picture.width, kWidth);
+  EXPECT_FALSE(frame.picture.pixels.empty());
+  EXPECT_EQ(figures.precisionBits, PrecisionBitsFor(zoom / kHeight));
+  DirectIteration direct(re, im, PrecisionBitsFor(zoom / kHeight) + 32);
+  const double step = zoom / kHeight;
+  int wrong = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const int want = direct.Count((x - kWidth / 2) * step, (y - kHeight / 2) * step, limit);
+      const std::uint32_t cell = storage.planes.iteration[storage.planes.Index(x, y)];
+      if (static_cast<int>(CellCount(cell)) != (want >= limit ? 0 : want)) ++wrong;
+    }
+  }
+  return wrong;
+}
+
+TEST(DeepRender, PlanesHoldTheDirectIterationsCounts) {
+  Scene scene;
+  DeepFigures figures;
+  EXPECT_LE(
+      WrongCells("-0.0000000000000000000000000000000000000003",
+                 "1.0000000000000000000000000000000000000000002", 1e-40, 1000, figures, scene) *
+          200,
+      kWidth * kHeight);
+
+  // Readers without deep zoom get the clamped view around the same centre.
+  const FractalLocation& filed = scene.settings.location;
+  EXPECT_EQ(filed.Zoom, kMinZoom);
+  const Complex2 middle = PixelToComplex(filed, kHeight, kWidth / 2, kHeight / 2);
+  EXPECT_NEAR(middle.re, 0.0, 1e-20);
+  EXPECT_NEAR(middle.im, 1.0, 1e-15);
+  EXPECT_TRUE(scene.settings.deep.Active());
+}
+
+// Beside a minibrot the frame perturbs around its nucleus (found from the
+// centre's orbit), with the centre's offset from it added to every pixel.
+TEST(DeepRender, AroundANucleusThePlanesStillHoldTheDirectCounts) {
+  Scene scene;
+  DeepFigures figures;
+  const int wrong = WrongCells("-0.74364388703715887077806454349364257504760996232125506021389",
+                               "0.13182590420531229282109735487476726526298859967904297493748",
+                               1.5e-14, 8000, figures, scene);
+  EXPECT_GT(figures.nucleusPeriod, 0);
+  EXPECT_LE(wrong * 200, kWidth * kHeight);
+}
+
+TEST(DeepRender, ScalarAndWideKernelsOneAndTwoThreadsDrawTheSameBytes) {
+  // The default texture with the relief light, which takes the half-step
+  // neighbours of every escaped point.
+  const Scene start = DeepScene("0", "1", 1e-120, 2000);
+  ASSERT_TRUE(start.settings.texture.Texture && start.settings.texture.Light3D);
+  Scene first = start;
+  FrameStorage a;
+  FrameRequest scalar = SmallRequest(1);
+  scalar.scalar = true;
+  const FrameResult want = RenderDeep(first, scalar, {}, a);
+  ASSERT_FALSE(want.picture.pixels.empty());
+  int lit = 0;
+  for (const float shade : a.planes.shading) lit += shade >= 0.0f && shade != kUnlitShade;
+  EXPECT_GT(lit, kWidth * kHeight / 2);
+  for (const bool useScalar : {true, false}) {
+    for (const int threads : {1, 2}) {
+      Scene again = start;
+      FrameStorage b;
+      FrameRequest request = SmallRequest(threads);
+      request.scalar = useScalar;
+      const FrameResult got = RenderDeep(again, request, {}, b);
+      EXPECT_EQ(got.picture.pixels, want.picture.pixels) << useScalar << threads;
+      EXPECT_EQ(b.planes.iteration, a.planes.iteration);
+      EXPECT_EQ(b.planes.smoothing, a.planes.smoothing);
+      EXPECT_EQ(b.planes.shading, a.planes.shading);
+    }
+  }
+}
+
+// The command a user runs: a deep file is drawn at its depth, not clamped,
+// and the file written beside the picture keeps every digit.
+TEST(DeepRender, KivrenderDrawsADeepFileAndFilesItAgain) {
+  kivrender_cli::Workspace w;
+  std::string centre = "-0.";
+  for (int i = 0; i < 300; ++i) centre.push_back(static_cast<char>('0' + (i * 7) % 10));
+  const std::string deep =
+      "[Location]\r\nZoom=1e60\r\nLimit=800\r\nCentreRe=" + centre + "\r\nCentreIm=0.5\r\n";
+  std::ofstream(w.Path("deep.kiv"), std::ios::binary) << deep;
+  const auto run = w.Kivrender("--kiv deep.kiv --size 48x27 --seed 3 --out out.png --quiet");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  Settings read;
+  const std::filesystem::path written = w.Path("out.kiv");
+  ASSERT_TRUE(ReadLocationText(read, &written, nullptr, nullptr));
+  EXPECT_EQ(read.deep.centreRe, centre);
+  EXPECT_EQ(read.deep.centreIm, "0.5");
+  EXPECT_NEAR(read.deep.zoom * 1e60, 1.0, 1e-12);
+  EXPECT_EQ(read.location.Zoom, kMinZoom);
+}
+
+TEST(DeepRender, OnlyTheMandelbrotFormOfZSquaredIsDrawnDeep) {
+  Settings s = DeepScene("0", "1", 1e-30, 100).settings;
+  EXPECT_TRUE(DrawsDeep(s));
+  s.location.Function = 2;
+  EXPECT_FALSE(DrawsDeep(s));
+  s.location.Function = 0;
+  s.location.Julia = true;
+  EXPECT_FALSE(DrawsDeep(s));
+  s.location.Julia = false;
+  s.deep = {};
+  EXPECT_FALSE(DrawsDeep(s));
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// Perturbation against a slow direct iteration of every pixel in MPFR, and
+// against the plain double kernel where double still resolves the view.
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "direct_iteration.h"
+#include "engine/bilinear_skip.h"
+#include "engine/escape_evaluator.h"
+#include "engine/perturbation.h"
+#include "reference_orbit.h"
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 36;
+
+struct View {
+  const char* name;
+  const char* re;
+  const char* im;
+  double zoom;  // plane height of the picture
+  int maxIt;
+};
+
+// c = i is a Misiurewicz point (its orbit falls on the cycle -1+i, -i), so
+// its neighbourhood has escaping structure at every depth, and its digits
+// are exact.
+
+// The nucleus of the period-p minibrot near a start, by Newton's method in
+// MPFR on z_p(c) = 0 (dz' = 2 z dz + 1), as "%.Re" texts.
+struct Nucleus {
+  std::string re, im;
+};
+Nucleus FindNucleus(double re, double im, int period, int bits, double offsetRe = 0.0,
+                    double offsetIm = 0.0) {
+  mpfr_t cr, ci, zr, zi, dr, di, a, b, t, n, q;
+  for (mpfr_ptr p : {cr, ci, zr, zi, dr, di, a, b, t, n, q}) mpfr_init2(p, bits);
+  mpfr_set_d(cr, re, MPFR_RNDN);
+  mpfr_set_d(ci, im, MPFR_RNDN);
+  for (int step = 0; step < 40; ++step) {
+    mpfr_set_zero(zr, 1);
+    mpfr_set_zero(zi, 1);
+    mpfr_set_zero(dr, 1);
+    mpfr_set_zero(di, 1);
+    for (int k = 0; k < period; ++k) {
+      // d = 2 z d + 1
+      mpfr_mul(a, zr, dr, MPFR_RNDN);
+      mpfr_mul(t, zi, di, MPFR_RNDN);
+      mpfr_sub(a, a, t, MPFR_RNDN);
+      mpfr_mul(b, zr, di, MPFR_RNDN);
+      mpfr_mul(t, zi, dr, MPFR_RNDN);
+      mpfr_add(b, b, t, MPFR_RNDN);
+      mpfr_mul_2ui(a, a, 1, MPFR_RNDN);
+      mpfr_add_ui(dr, a, 1, MPFR_RNDN);
+      mpfr_mul_2ui(di, b, 1, MPFR_RNDN);
+      // z = z^2 + c
+      mpfr_mul(t, zr, zi, MPFR_RNDN);
+      mpfr_sqr(a, zr, MPFR_RNDN);
+      mpfr_sqr(b, zi, MPFR_RNDN);
+      mpfr_sub(a, a, b, MPFR_RNDN);
+      mpfr_add(zr, a, cr, MPFR_RNDN);
+      mpfr_mul_2ui(t, t, 1, MPFR_RNDN);
+      mpfr_add(zi, t, ci, MPFR_RNDN);
+    }
+    // c -= z / d = z conj(d) / |d|^2
+    mpfr_sqr(n, dr, MPFR_RNDN);
+    mpfr_sqr(t, di, MPFR_RNDN);
+    mpfr_add(n, n, t, MPFR_RNDN);
+    mpfr_mul(a, zr, dr, MPFR_RNDN);
+    mpfr_mul(t, zi, di, MPFR_RNDN);
+    mpfr_add(a, a, t, MPFR_RNDN);
+    mpfr_mul(b, zi, dr, MPFR_RNDN);
+    mpfr_mul(t, zr, di, MPFR_RNDN);
+    mpfr_sub(b, b, t, MPFR_RNDN);
+    mpfr_div(q, a, n, MPFR_RNDN);
+    mpfr_sub(cr, cr, q, MPFR_RNDN);
+    mpfr_div(q, b, n, MPFR_RNDN);
+    mpfr_sub(ci, ci, q, MPFR_RNDN);
+  }
+  mpfr_add_d(cr, cr, offsetRe, MPFR_RNDN);
+  mpfr_add_d(ci, ci, offsetIm, MPFR_RNDN);
+  char* textRe = nullptr;
+  char* textIm = nullptr;
+  mpfr_asprintf(&textRe, "%.120Re", cr);
+  mpfr_asprintf(&textIm, "%.120Re", ci);
+  Nucleus out{textRe, textIm};
+  mpfr_free_str(textRe);
+  mpfr_free_str(textIm);
+  for (mpfr_ptr p : {cr, ci, zr, zi, dr, di, a, b, t, n, q}) mpfr_clear(p);
+  return out;
+}
+
+double StepOf(const View& v) { return v.zoom / kHeight; }
+double OffsetRe(const View& v, int x) { return (x - kWidth / 2) * StepOf(v); }
+double OffsetIm(const View& v, int y) { return (y - kHeight / 2) * StepOf(v); }
+
+std::vector<int> DirectCounts(const View& v) {
+  DirectIteration direct(v.re, v.im, PrecisionBitsFor(StepOf(v)) + 32);
+  std::vector<int> counts;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x)
+      counts.push_back(direct.Count(OffsetRe(v, x), OffsetIm(v, y), v.maxIt));
+  }
+  return counts;
+}
+
+std::vector<int> PerturbedCounts(const View& v, bool skipping = false) {
+  ReferenceOrbit orbit;
+  EXPECT_TRUE(ComputeReferenceOrbit(v.re, v.im, PrecisionBitsFor(StepOf(v)), v.maxIt, orbit));
+  double re = 0.0, im = 0.0;
+  EXPECT_TRUE(DecimalAsDouble(v.re, re));
+  EXPECT_TRUE(DecimalAsDouble(v.im, im));
+  const double dcMax = std::hypot(kWidth / 2, kHeight / 2) * StepOf(v);
+  const BilinearTable table = BuildBilinearTable(orbit, dcMax);
+  std::vector<int> counts;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const double dr = OffsetRe(v, x);
+      const double di = OffsetIm(v, y);
+      counts.push_back(skipping ? PerturbLoopSkipping(orbit, table, dr, di, v.maxIt).count
+                                : PerturbEscape(orbit, dr, di, re + dr, im + di, v.maxIt).count);
+    }
+  }
+  return counts;
+}
+
+// The longest run along a row of pixels that are wrong with one same count:
+// the mark of a glitch, where a whole patch follows the reference's orbit.
+int LongestWrongRun(const std::vector<int>& got, const std::vector<int>& want) {
+  int longest = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    int run = 0;
+    for (int x = 0; x < kWidth; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * kWidth + x);
+      const bool wrong = got[i] != want[i];
+      if (!wrong) {
+        run = 0;
+      } else if (run > 0 && got[i] == got[i - 1]) {
+        ++run;
+      } else {
+        run = 1;
+      }
+      longest = std::max(longest, run);
+    }
+  }
+  return longest;
+}
+
+void Check(const View& v) {
+  const std::vector<int> want = DirectCounts(v);
+  for (const bool skipping : {false, true}) {
+    const std::vector<int> got = PerturbedCounts(v, skipping);
+    int wrong = 0, inside = 0, lowest = v.maxIt, highest = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      if (got[i] != want[i]) ++wrong;
+      if (want[i] >= v.maxIt) ++inside;
+      lowest = std::min(lowest, want[i]);
+      highest = std::max(highest, want[i] < v.maxIt ? want[i] : 0);
+    }
+    std::printf("oracle %-22s %-8s counts %d..%d inside %d wrong %d of %zu longest wrong run %d\n",
+                v.name, skipping ? "skipping" : "", lowest, highest, inside, wrong, want.size(),
+                LongestWrongRun(got, want));
+    // Boundary pixels may differ by rounding: at most 1 in 200.
+    EXPECT_LE(wrong * 200, static_cast<int>(want.size())) << v.name;
+    EXPECT_LT(LongestWrongRun(got, want), 3) << v.name;
+    // The view has structure, not one flat count.
+    EXPECT_GT(highest - lowest, 10) << v.name;
+  }
+}
+
+// Deep enough, most iterations are skipped: 1e-200 beside i.
+TEST(PerturbationOracle, SkipsTakeMostIterationsDeepDown) {
+  const View v{"i, 1e-200", "0", "1", 1e-200, 2000};
+  ReferenceOrbit orbit;
+  ASSERT_TRUE(ComputeReferenceOrbit(v.re, v.im, PrecisionBitsFor(StepOf(v)), v.maxIt, orbit));
+  const double dcMax = std::hypot(kWidth / 2, kHeight / 2) * StepOf(v);
+  const BilinearTable table = BuildBilinearTable(orbit, dcMax);
+  EXPECT_TRUE(SkippingPays(table, dcMax));
+  long long skipped = 0, total = 0;
+  for (int x = 0; x < kWidth; x += 7) {
+    const PerturbedPoint p =
+        PerturbLoopSkipping(orbit, table, OffsetRe(v, x), OffsetIm(v, 3), v.maxIt);
+    skipped += p.skipped;
+    total += p.count;
+  }
+  std::printf("skipped %lld of %lld iterations at 1e-200\n", skipped, total);
+  EXPECT_GT(skipped * 2, total);
+  // At 1e-12 the deltas are too large beside the orbit for any skip.
+  const View shallow{"i, 1e-12", "0", "1", 1e-12, 1000};
+  ReferenceOrbit near;
+  ASSERT_TRUE(ComputeReferenceOrbit(shallow.re, shallow.im, 64, shallow.maxIt, near));
+  const double nearMax = std::hypot(kWidth / 2, kHeight / 2) * StepOf(shallow);
+  EXPECT_FALSE(SkippingPays(BuildBilinearTable(near, nearMax), nearMax));
+}
+
+TEST(PerturbationOracle, CountsMatchDirectHighPrecisionIteration) {
+  const View views[] = {
+      {"i, 1e-20", "0", "1", 1e-20, 1000},
+      {"i, 1e-50", "0", "1", 1e-50, 1000},
+      {"i, 1e-200", "0", "1", 1e-200, 2000},
+      // The deepest zoom a location file may ask for: pixel steps near the
+      // bottom of double's normal range, d^2 below it.
+      {"i, 1e-300", "0", "1", 1e-300, 2000},
+      // The reference a fifth of a picture away from i escapes early: every
+      // pixel nearer i outlives it and goes on by rebasing.
+      {"i, off-centre, 1e-50", "2e-51", "1.000000000000000000000000000000000000000000000000003",
+       1e-50, 1000},
+  };
+  for (const View& v : views) Check(v);
+}
+
+// A reference inside a minibrot passes close to 0 once a period: without
+// rebasing, the pixels around it would follow its orbit in blobs of one
+// count.
+TEST(PerturbationOracle, NoGlitchAroundAMinibrotWhoseReferenceIsInside) {
+  const Nucleus nucleus = FindNucleus(-0.7436438870371589, 0.1318259042053123, 998, 256);
+  Check({"seahorse, 1e-12", "-0.7436438870371589", "0.1318259042053123", 1e-12, 4000});
+  Check({"minibrot p998, 2e-14", nucleus.re.c_str(), nucleus.im.c_str(), 2e-14, 8000});
+  const Nucleus beside =
+      FindNucleus(-0.7436438870371589, 0.1318259042053123, 998, 256, 0.31e-14, -0.17e-14);
+  Check({"beside p998, 1.5e-14", beside.re.c_str(), beside.im.c_str(), 1.5e-14, 8000});
+}
+
+}  // namespace
+
+namespace {
+
+// Where double still resolves the view, perturbation draws the plain
+// kernel's picture: counts within one of each other but for a few pixels
+// on the boundary, where the two roundings part. Near the seahorse
+// minibrot the plain kernel's own rounding moves counts of thousands (the
+// oracle above finds perturbation right there): that share is only shown.
+int PlainBeyondOneLevel(const View& v, double re, double im) {
+  const std::vector<int> got = PerturbedCounts(v);
+  const EscapeEvaluator evaluator;
+  int differ = 0, beyondOne = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const int want =
+          IterateEscape(evaluator, re + OffsetRe(v, x), im + OffsetIm(v, y), v.maxIt, 0, false);
+      const int count = got[static_cast<std::size_t>(y * kWidth + x)];
+      if (count != want) ++differ;
+      if (std::abs(count - want) > 1) ++beyondOne;
+    }
+  }
+  std::printf("plain %-22s differ %d beyond one level %d of %d\n", v.name, differ, beyondOne,
+              kWidth * kHeight);
+  return beyondOne;
+}
+
+TEST(PerturbationOracle, AgreesWithThePlainKernelAt1e12) {
+  EXPECT_LE(PlainBeyondOneLevel({"i, 1e-12", "0", "1", 1e-12, 1000}, 0.0, 1.0) * 100,
+            kWidth * kHeight);
+  PlainBeyondOneLevel({"seahorse, 1e-12", "-0.7436438870371589", "0.1318259042053123", 1e-12, 4000},
+                      -0.7436438870371589, 0.1318259042053123);
+}
+
+}  // namespace
