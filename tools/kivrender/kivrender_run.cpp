@@ -117,7 +117,8 @@ SceneSetup BuildScene(const RenderOptions& o, std::ostream& out, std::ostream& e
           err << "kivrender: " << Quoted(*o.kivPath) << ": ignored " << lines
               << " (not a number, or outside what can be drawn); the defaults stand\n";
         }
-        if (!notes.zoomLine.empty()) {
+        // A deep view is drawn at its own depth: its zoom is not brought in.
+        if (!notes.zoomLine.empty() && !DrawsDeep(setup.scene.settings)) {
           err << "kivrender: " << Quoted(*o.kivPath) << ": " << notes.zoomLine << " "
               << KeepCentreOfZoom(setup.scene.settings.location, notes.zoomAsked, o) << '\n';
         }
