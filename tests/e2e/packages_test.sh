@@ -46,7 +46,7 @@ done
 check ".deb's version is $version" [ "$(dpkg-deb --field "$deb" Version 2>/dev/null)" = "$version" ]
 depends=$(dpkg-deb --field "$deb" Depends 2>/dev/null)
 # Found by dpkg-shlibdeps from the programs' libraries, not written by hand.
-for lib in libc6 libx11-6 libxrandr2 libpng16-16 libjpeg62-turbo; do
+for lib in libc6 libx11-6 libxrandr2 libdeflate0 libjpeg62-turbo; do
   check ".deb depends on $lib" grep -q "\\b$lib\\b" <<<"$depends"
 done
 if command -v lintian >/dev/null 2>&1; then
