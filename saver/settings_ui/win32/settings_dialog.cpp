@@ -166,22 +166,30 @@ void PaintDialogBackground(HWND dialog, Gdiplus::Graphics& g, bool withPanels, b
 // A group box's caption, running upwards along its left edge, centred along
 // its height. The text is drawn level into its own bitmap, which is then
 // turned: a turned world transform is not honoured by every GDI+ for text.
+// The white letters sit in a dark outline, so they read on the pale panels
+// as on the dark end of the gradient.
 void DrawGroupCaption(Gdiplus::Graphics& g, const Gdiplus::Font& font, const std::wstring& text,
                       const Gdiplus::RectF& box) {
   Gdiplus::RectF measured;
   g.MeasureString(text.c_str(), -1, &font, Gdiplus::PointF(0, 0), &measured);
-  const int w = static_cast<int>(std::ceil(measured.Width)) + 2;
-  const int h = static_cast<int>(std::ceil(measured.Height)) + 2;
+  const int w = static_cast<int>(std::ceil(measured.Width)) + 3;
+  const int h = static_cast<int>(std::ceil(measured.Height)) + 3;
   Gdiplus::Bitmap level(w, h, PixelFormat32bppARGB);
   {
     Gdiplus::Graphics lg(&level);
     lg.Clear(Gdiplus::Color(0, 0, 0, 0));
     lg.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-    Gdiplus::SolidBrush dark(Gdiplus::Color(100, 0, 0, 0));
-    Gdiplus::SolidBrush light(Gdiplus::Color(220, 255, 255, 255));
-    // The shadow sits one pixel back along the text and one below it.
-    lg.DrawString(text.c_str(), -1, &font, Gdiplus::PointF(0, 1), &dark);
-    lg.DrawString(text.c_str(), -1, &font, Gdiplus::PointF(1, 0), &light);
+    Gdiplus::SolidBrush outline(Gdiplus::Color(150, 0, 0, 0));
+    Gdiplus::SolidBrush light(Gdiplus::Color(255, 255, 255, 255));
+    for (int dx = -1; dx <= 1; ++dx) {
+      for (int dy = -1; dy <= 1; ++dy) {
+        if (dx == 0 && dy == 0) continue;
+        lg.DrawString(text.c_str(), -1, &font,
+                      Gdiplus::PointF(static_cast<float>(1 + dx), static_cast<float>(1 + dy)),
+                      &outline);
+      }
+    }
+    lg.DrawString(text.c_str(), -1, &font, Gdiplus::PointF(1, 1), &light);
   }
   level.RotateFlip(Gdiplus::Rotate270FlipNone);
   const float x0 = box.X + 2;
