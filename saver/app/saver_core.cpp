@@ -27,8 +27,10 @@ int MonitorRefinedDelay(std::uint32_t random) { return static_cast<int>(random %
 
 }  // namespace
 
-SaverCore::SaverCore(SaverWindow& window, SettingsStore& store, DiagnosticsSink& diagnostics)
-    : window_(window),
+SaverCore::SaverCore(SaverWindow& window, SettingsStore& store, DiagnosticsSink& diagnostics,
+                     SleepClock& governorClock)
+    : governor(governorClock),
+      window_(window),
       store_(store),
       diagnostics_(diagnostics),
       owner_(std::this_thread::get_id()) {}
@@ -316,8 +318,8 @@ bool SaverCore::MonitorCopyDue(int monitor) {
   return true;
 }
 
-void SaverCore::MonitorMouseMoved(const MoveVerdict& verdict) {
-  // Any actual movement ends the slow-down, on whichever monitor it is.
+void SaverCore::SaverMouseMoved(const MoveVerdict& verdict) {
+  // Any actual movement ends the slow-down, on whichever window it is.
   if (verdict.resetGovernor) governor.ResetGovernor();
 }
 
@@ -463,7 +465,7 @@ bool SaverCore::Snapshot() {
       if (window_.ClaimNewFile(pair->location)) break;
       std::filesystem::remove(pair->picture, error);
     }
-    next = pair->number + 1;
+    next = pair->nextIndex;  // after the last number, 1
     pair.reset();
   }
   bool saved = false;

@@ -64,7 +64,9 @@ class SaverCore : public RenderHost, public ColourHost, public IdleHost {
   static constexpr int kSlideshowTimer = 3;
   static constexpr int kColourAnimationTimer = 4;
 
-  SaverCore(SaverWindow& window, SettingsStore& store, DiagnosticsSink& diagnostics);
+  // governorClock: the clock the CPU governor paces and slows down by.
+  SaverCore(SaverWindow& window, SettingsStore& store, DiagnosticsSink& diagnostics,
+            SleepClock& governorClock = SystemSleepClock());
   ~SaverCore() override;
   SaverCore(const SaverCore&) = delete;
   SaverCore& operator=(const SaverCore&) = delete;
@@ -110,8 +112,9 @@ class SaverCore : public RenderHost, public ColourHost, public IdleHost {
   // The picture and its .kiv with the next free number; both or neither are
   // written, and the screen text says which.
   bool Snapshot();
-  // A mouse move on a monitor window (the saver's rule there).
-  void MonitorMouseMoved(const MoveVerdict& verdict);
+  // A mouse move in the full-screen saver, on the main window or a monitor
+  // window, as that window's rule judged it.
+  void SaverMouseMoved(const MoveVerdict& verdict);
 
   // The settings dialog's changes of the running picture; each runs on the
   // owner's thread.
@@ -185,7 +188,7 @@ class SaverCore : public RenderHost, public ColourHost, public IdleHost {
   std::unique_ptr<FrameRenderer> renderer;
   PixelBuffers planes;
   DisplayState display;
-  CpuGovernor governor{SystemSleepClock()};
+  CpuGovernor governor;
   std::unique_ptr<LocationQueue> queue;
   std::unique_ptr<QueuedLocations> queuedLocations;
   std::unique_ptr<LocationFinder> zoomFinder;

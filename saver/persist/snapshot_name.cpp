@@ -3,34 +3,6 @@
 #include <cstdio>
 #include <string>
 
-std::u16string SnapshotName(std::u16string_view folder, std::u16string_view prefix, int number) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%04d", number);
-  std::u16string name(folder);
-  name += u'\\';
-  name += prefix;
-  for (const char* p = digits; *p != '\0'; ++p) name += static_cast<char16_t>(*p);
-  name += u".jpg";
-  return name;
-}
-
-SnapshotChoice ChooseSnapshot(std::u16string_view folder, std::u16string_view prefix, int nextIndex,
-                              const std::function<bool(const std::u16string&)>& fileExists) {
-  SnapshotChoice choice;
-  // A stored index outside the numbers (a DWORD read as negative) starts
-  // again at the first one.
-  int number = nextIndex >= 1 && nextIndex <= kLastSnapshotNumber ? nextIndex : 1;
-  std::u16string name = SnapshotName(folder, prefix, number);
-  // The numbers run out only after two thousand million files.
-  while (fileExists(name) && number < kLastSnapshotNumber) {
-    name = SnapshotName(folder, prefix, ++number);
-  }
-  choice.jpegPath = std::move(name);
-  choice.number = number;
-  choice.nextIndex = number < kLastSnapshotNumber ? number + 1 : 1;
-  return choice;
-}
-
 AutoSaveFolder ChooseAutoSaveFolder(const std::optional<std::u16string>& stored,
                                     const std::optional<std::u16string>& picturesFolder,
                                     const std::u16string& currentDirectory) {
@@ -91,6 +63,9 @@ std::string SafePrefix(std::u16string_view prefix) {
   return out;
 }
 
+// The numbers run 1..kLastSnapshotNumber and then start again.
+int NumberAfter(int number) { return number < kLastSnapshotNumber ? number + 1 : 1; }
+
 }  // namespace
 
 std::optional<std::filesystem::path> SnapshotFolder(const char* xdgPicturesDir, const char* home) {
@@ -105,7 +80,7 @@ std::optional<SnapshotPair> ChooseSnapshotPair(
     const std::function<bool(const std::filesystem::path&)>& exists) {
   const std::string safe = SafePrefix(prefix);
   int number = nextIndex < 1 ? 1 : nextIndex;
-  for (int i = 0; i < kPairTries && number < 2000000000; ++i, ++number) {
+  for (int i = 0; i < kPairTries; ++i, number = NumberAfter(number)) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%04d", number);
     SnapshotPair pair;
@@ -113,7 +88,7 @@ std::optional<SnapshotPair> ChooseSnapshotPair(
     pair.location = folder / (safe + digits + ".kiv");
     if (exists(pair.picture) || exists(pair.location)) continue;
     pair.number = number;
-    pair.nextIndex = number + 1;
+    pair.nextIndex = NumberAfter(number);
     return pair;
   }
   return std::nullopt;

@@ -20,23 +20,8 @@ inline constexpr std::size_t kAutoSaveDirLimit = 255;
 // The default folder (pictures folder and subfolder) is cut to this length.
 inline constexpr std::size_t kAutoSaveDirBound = 510;
 
-// "%s\%s%04d.jpg": folder, prefix, number with at least four digits.
-std::u16string SnapshotName(std::u16string_view folder, std::u16string_view prefix, int number);
-
 // The highest snapshot number; the one after it is 1 again.
 inline constexpr int kLastSnapshotNumber = 2147483647;
-
-struct SnapshotChoice {
-  std::u16string jpegPath;
-  int number = 0;
-  int nextIndex = 0;  // to store as NextIndex: the number used + 1 (1 after the last)
-};
-
-// The first number from nextIndex on whose name belongs to no existing file
-// (from 1 when nextIndex is not in 1..kLastSnapshotNumber; the last number
-// is taken when every one above nextIndex is).
-SnapshotChoice ChooseSnapshot(std::u16string_view folder, std::u16string_view prefix, int nextIndex,
-                              const std::function<bool(const std::u16string&)>& fileExists);
 
 // The automatic-save folder: the stored value when there is one shorter than
 // 255 characters; otherwise the pictures folder with "\Kiv Mandelbrot"
@@ -76,8 +61,10 @@ struct SnapshotPair {
 
 // The first number from nextIndex on (1 when nextIndex is below 1) for which
 // neither name exists, with the saver's names (prefix, at least four digits,
-// the picture's extension such as ".jpg"). Only prefix characters that cannot
-// leave the folder are kept. Gives up after 100000 numbers.
+// the picture's extension such as ".jpg"). After kLastSnapshotNumber the
+// numbers go on from 1, and nextIndex is 1 after the last. Only prefix
+// characters that cannot leave the folder are kept. Gives up after 100000
+// numbers.
 std::optional<SnapshotPair> ChooseSnapshotPair(
     const std::filesystem::path& folder, std::u16string_view prefix, int nextIndex,
     std::string_view pictureExtension,

@@ -21,6 +21,7 @@
 #include "persist/settings_catalogue.h"
 #include "search/julia_constant.h"
 #include "search/search_shared.h"
+#include "support/fake_clock.h"
 #include "support/plane_compare.h"
 #include "support/scratch_folder.h"
 
@@ -110,7 +111,8 @@ struct Core {
   }
   FakeWindow window;
   MemorySettingsStore store;
-  SaverCore core{window, store, SilentDiagnostics()};
+  FakeClock clock;  // the governor's
+  SaverCore core{window, store, SilentDiagnostics(), clock};
 };
 
 double PlaneX(const FractalLocation& l, double px) {
@@ -267,6 +269,58 @@ TEST(SaverCore, ASnapshotTakesTheFirstNumberWhoseTwoNamesAreFree) {
       EXPECT_EQ(ReadRegDword(c.store, kOptionsKey, u"NextIndex", 0), 4u);
       EXPECT_EQ(c.window.calls.back(), "clipboard");
     }
+  }
+}
+
+// "Lower CPU after": once slowed down, the full-screen saver is at full speed
+// again after any actual mouse movement, on the main window as on a monitor
+// window; the moves each rule only counts, and moves to where the mouse
+// already was, leave it slowed down.
+TEST(SaverCore, AnActualMouseMoveOnAnyWindowEndsTheSlowDown) {
+  struct Point {
+    int x, y;
+  };
+  struct Case {
+    const char* what;
+    bool monitor;
+    std::vector<Point> moves;  // after the moves the rule only counts
+    bool fullSpeed;
+  };
+  const Case cases[] = {
+      {"main window, counted moves only", false, {}, false},
+      {"main window, one move", false, {{100, 100}}, true},
+      {"main window, a move to where it was", false, {{100, 100}, {100, 100}}, true},
+      {"monitor window, counted moves only", true, {}, false},
+      // A monitor's first move after the counted ones sets its reference.
+      {"monitor window, the reference point", true, {{100, 100}}, false},
+      {"monitor window, no movement", true, {{100, 100}, {100, 100}}, false},
+      {"monitor window, one pixel", true, {{100, 100}, {101, 100}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Core core;
+    CpuGovernor& governor = core.core.governor;
+    const int configured = governor.CurrentLimit();
+    core.clock.now += (core.core.settings.app.SlowdownAfter + 1) * 1000LL;
+    ASSERT_TRUE(governor.CheckSlowdown());
+    ASSERT_LT(governor.CurrentLimit(), configured);
+
+    SaverMouseRule mainRule;
+    MonitorMouseRule monitorRule;
+    auto move = [&](Point p) {
+      const MoveVerdict v = c.monitor ? monitorRule.Move(p.x, p.y) : mainRule.Move(p.x, p.y);
+      core.core.SaverMouseMoved(v);
+      core.clock.now += 1000;
+      governor.CheckSlowdown();
+    };
+    // The main window counts five moves; a monitor window four, and its
+    // fifth sets the reference point.
+    const int counted = c.monitor ? 4 : 5;
+    for (int i = 0; i < counted; ++i) move({10 * i, 0});
+    EXPECT_TRUE(governor.SlowdownActive()) << "after the counted moves";
+    for (const Point p : c.moves) move(p);
+    EXPECT_EQ(!governor.SlowdownActive(), c.fullSpeed);
+    EXPECT_EQ(governor.CurrentLimit() == configured, c.fullSpeed);
   }
 }
 

@@ -141,6 +141,47 @@ check "Escape ends the configuration run with 0 (got $saver_rc)" [ "$saver_rc" =
 after=$(option LetFinish)
 check "Cancel keeps the live change of Let Finish ($before -> $after)" [ "$before$after" = 10 ]
 
+# 3b. A position typed beyond a slider's end is taken at the end, so what OK
+#    stores is a value the next load accepts: 150 in Variance, Hues and
+#    Cycling Rate store Random 500, ColorPowAll 8 and RotateSpeed 10 (their
+#    usable ranges end at 500, 100 and 10), and a second OK keeps them.
+#    Stored unclamped they were 2236.07, 64 and 100, and the load took the
+#    first and the last as missing.
+colours='HKCU\Software\Brindlewick\Kiv Mandelbrot\SS\Color'
+type_into() {  # type_into X Y TEXT: the edit box at the dialog's client (X, Y)
+  eval "$(xdotool getwindowgeometry --shell "$(dialog_window)")"
+  xdotool mousemove $((X + $1)) $((Y + $2)) click 1
+  sleep 0.3
+  xdotool key End BackSpace BackSpace BackSpace BackSpace
+  xdotool type --delay 100 "$3"
+  sleep 0.5
+}
+stored_colours() {
+  echo "$(reg_value "$colours" Random) $(reg_value "$colours" ColorPowAll) $(reg_value "$colours" RotateSpeed)"
+}
+in_range() {  # in_range "RANDOM POW SPEED": each at its slider's end, not beyond
+  awk -v v="$1" 'BEGIN { split(v, a, " "); n = split("500 8 10", end, " ");
+    for (i = 1; i <= n; i++) if (!(a[i] + 0 > end[i] * 0.9999 && a[i] + 0 <= end[i])) exit 1 }'
+}
+start_dialog
+focus_dialog
+type_into 385 273 150
+type_into 385 311 150
+type_into 385 337 150
+xdotool key Return
+wait_exit 60
+check "OK after typing 150 ends the run with 0 (got $saver_rc)" [ "$saver_rc" = 0 ]
+kiv_wineserver -w
+typed=$(stored_colours)
+check "150 typed stores each slider's end (Random ColorPowAll RotateSpeed: $typed)" in_range "$typed"
+start_dialog
+focus_dialog
+xdotool key Return
+wait_exit 60
+kiv_wineserver -w
+again=$(stored_colours)
+check "the next load keeps them ($again)" in_range "$again"
+
 # 4. After a run of the saver the dialog's preview still frames the stored
 #    view as an embedded view does: a picture of many colours within 20 s.
 #    Framed 8 times too deep it showed a nearly flat picture (about 50

@@ -54,6 +54,15 @@ TEST(SnapshotPair, FirstNumberWhoseNamesAreBothFree) {
       // The Windows saver's pictures: a taken .jpg or a taken .kiv moves on.
       {{"/p/KM-0001.jpg"}, 1, u"KM-", "/p/KM-0002.jpg", 3, ".jpg"},
       {{"/p/KM-0002.kiv"}, 2, u"KM-", "/p/KM-0003.jpg", 4, ".jpg"},
+      // A stored DWORD above the numbers (0xffffffff, 0x80000000) reads as
+      // negative: the numbers start again, never "KM--001".
+      {{}, -2147483647 - 1, u"KM-", "/p/KM-0001.jpg", 2, ".jpg"},
+      // High numbers are names like any other; the last one is followed by 1,
+      // never by -2147483648, and a taken last name goes on at 1.
+      {{}, 2000000000, u"KM-", "/p/KM-2000000000.jpg", 2000000001, ".jpg"},
+      {{}, 2147483647, u"KM-", "/p/KM-2147483647.jpg", 1, ".jpg"},
+      {{"/p/KM-2147483646.jpg"}, 2147483646, u"KM-", "/p/KM-2147483647.jpg", 1, ".jpg"},
+      {{"/p/KM-2147483647.kiv", "/p/KM-0001.jpg"}, 2147483647, u"KM-", "/p/KM-0002.jpg", 3, ".jpg"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picture);

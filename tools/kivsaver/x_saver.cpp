@@ -532,7 +532,7 @@ void XSaver::OnEvent(_XEvent& event) {
     if (m.window == 0 || event.xany.window != m.window) continue;
     if (event.type == MotionNotify) {
       const MoveVerdict v = m.mouse.Move(event.xmotion.x, event.xmotion.y);
-      core_.MonitorMouseMoved(v);
+      core_.SaverMouseMoved(v);
       if (v.close) RequestQuit();
     }
     return;  // monitor windows show black until their first copy
@@ -648,7 +648,7 @@ void XSaver::OnMotion(int x, int y) {
   }
   // The saver's rule counts every move, so none is merged here.
   const MoveVerdict v = mouse_.Move(x, y);
-  if (v.resetGovernor) core_.governor.ResetGovernor();
+  core_.SaverMouseMoved(v);
   if (v.close) RequestQuit();
 }
 

@@ -93,7 +93,7 @@ LRESULT SaverInput(SaverShell& shell, HWND window, UINT message, WPARAM wParam, 
   if (message == WM_MOUSEMOVE) {
     if (!shell.embedded) {
       const MoveVerdict v = shell.mouse.Move(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      if (v.resetGovernor) shell.core.governor.ResetGovernor();
+      shell.core.SaverMouseMoved(v);
       if (v.close) PostMessageW(shell.main, WM_CLOSE, 0, 0);
     }
     return DefWindowProcW(window, message, wParam, lParam);

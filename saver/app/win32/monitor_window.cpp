@@ -108,7 +108,7 @@ LRESULT CALLBACK MonitorWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       return 0;
     case WM_MOUSEMOVE: {
       const MoveVerdict v = RuleFor(shell, window).Move(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      shell.core.MonitorMouseMoved(v);
+      shell.core.SaverMouseMoved(v);
       if (v.close) PostMessageW(shell.main, WM_CLOSE, 0, 0);
       return 0;
     }

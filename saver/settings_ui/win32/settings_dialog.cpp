@@ -3,7 +3,6 @@
 #include <commctrl.h>
 #include <objidl.h>
 #include <gdiplus.h>
-#include <shellapi.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -18,8 +17,8 @@
 
 #include "app/win32/sans_font_family.h"
 #include "app/win32/saver_shell.h"
+#include "app/win32/web_page.h"
 #include "base/elapsed_time.h"
-#include "base/log_slider.h"
 #include "base/shared_random.h"
 #include "base/short_random.h"
 #include "colour/colourizer.h"
@@ -167,22 +166,30 @@ void PaintDialogBackground(HWND dialog, Gdiplus::Graphics& g, bool withPanels, b
 // A group box's caption, running upwards along its left edge, centred along
 // its height. The text is drawn level into its own bitmap, which is then
 // turned: a turned world transform is not honoured by every GDI+ for text.
+// The white letters sit in a dark outline, so they read on the pale panels
+// as on the dark end of the gradient.
 void DrawGroupCaption(Gdiplus::Graphics& g, const Gdiplus::Font& font, const std::wstring& text,
                       const Gdiplus::RectF& box) {
   Gdiplus::RectF measured;
   g.MeasureString(text.c_str(), -1, &font, Gdiplus::PointF(0, 0), &measured);
-  const int w = static_cast<int>(std::ceil(measured.Width)) + 2;
-  const int h = static_cast<int>(std::ceil(measured.Height)) + 2;
+  const int w = static_cast<int>(std::ceil(measured.Width)) + 3;
+  const int h = static_cast<int>(std::ceil(measured.Height)) + 3;
   Gdiplus::Bitmap level(w, h, PixelFormat32bppARGB);
   {
     Gdiplus::Graphics lg(&level);
     lg.Clear(Gdiplus::Color(0, 0, 0, 0));
     lg.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-    Gdiplus::SolidBrush dark(Gdiplus::Color(100, 0, 0, 0));
-    Gdiplus::SolidBrush light(Gdiplus::Color(220, 255, 255, 255));
-    // The shadow sits one pixel back along the text and one below it.
-    lg.DrawString(text.c_str(), -1, &font, Gdiplus::PointF(0, 1), &dark);
-    lg.DrawString(text.c_str(), -1, &font, Gdiplus::PointF(1, 0), &light);
+    Gdiplus::SolidBrush outline(Gdiplus::Color(150, 0, 0, 0));
+    Gdiplus::SolidBrush light(Gdiplus::Color(255, 255, 255, 255));
+    for (int dx = -1; dx <= 1; ++dx) {
+      for (int dy = -1; dy <= 1; ++dy) {
+        if (dx == 0 && dy == 0) continue;
+        lg.DrawString(text.c_str(), -1, &font,
+                      Gdiplus::PointF(static_cast<float>(1 + dx), static_cast<float>(1 + dy)),
+                      &outline);
+      }
+    }
+    lg.DrawString(text.c_str(), -1, &font, Gdiplus::PointF(1, 1), &light);
   }
   level.RotateFlip(Gdiplus::Rotate270FlipNone);
   const float x0 = box.X + 2;
@@ -238,7 +245,7 @@ void FillControls(HWND dialog) {
   SetItemNumber(dialog, IDC_VARIANCE_TEXT, variance);
   SetupSlider(dialog, IDC_VARIANCE_SLIDER, 0, 100, 1, 10, variance);
   const int hues = SliderPositionOf(s.palette.ColorPowAll, kHuesLow, kHuesHigh);
-  state->startHues = LogSlider(hues, kHuesLow, kHuesHigh, false);
+  state->startHues = SliderValueFor(hues, kHuesLow, kHuesHigh);
   SetItemNumber(dialog, IDC_HUES_TEXT, hues);
   SetupSlider(dialog, IDC_HUES_SLIDER, 0, 100, 1, 10, hues);
   const int cycling = SliderPositionOf(s.colour.RotateSpeed, kCyclingLow, kCyclingHigh);
@@ -373,7 +380,7 @@ void VarianceTyped(HWND dialog) {
   if (SliderPos(dialog, IDC_VARIANCE_SLIDER) == v) return;
   SetSlider(dialog, IDC_VARIANCE_SLIDER, v);
   const double random =
-      LogSlider(ItemReal(dialog, IDC_VARIANCE_TEXT), kVarianceLow, kVarianceHigh, false);
+      SliderValueFor(ItemReal(dialog, IDC_VARIANCE_TEXT), kVarianceLow, kVarianceHigh);
   OnPreviewThread([random](SaverCore& core) {
     core.settings.colour.Random = random;
     core.RecolourForSettings(true);
@@ -384,7 +391,7 @@ void HuesTyped(HWND dialog) {
   const int v = std::clamp(ItemNumber(dialog, IDC_HUES_TEXT), 0, 100);
   if (SliderPos(dialog, IDC_HUES_SLIDER) == v) return;
   SetSlider(dialog, IDC_HUES_SLIDER, v);
-  const double hues = LogSlider(v, kHuesLow, kHuesHigh, false);
+  const double hues = SliderValueFor(v, kHuesLow, kHuesHigh);
   OnPreviewThread([hues](SaverCore& core) {
     core.settings.palette.SetHues(hues);
     core.RecolourForSettings(false);
@@ -392,7 +399,7 @@ void HuesTyped(HWND dialog) {
 }
 
 void CyclingAt(int position) {
-  const double speed = LogSlider(position, kCyclingLow, kCyclingHigh, false);
+  const double speed = SliderValueFor(position, kCyclingLow, kCyclingHigh);
   OnPreviewThread([speed](SaverCore& core) {
     core.slideshow->ScaleCyclingRates(speed / core.settings.colour.RotateSpeed);
     core.settings.colour.RotateSpeed = speed;
@@ -475,14 +482,14 @@ void SliderMoved(HWND dialog, HWND slider) {
     case IDC_VARIANCE_SLIDER:
       SetItemNumber(dialog, IDC_VARIANCE_TEXT, p);
       OnPreviewThread([p](SaverCore& core) {
-        core.settings.colour.Random = LogSlider(p, kVarianceLow, kVarianceHigh, false);
+        core.settings.colour.Random = SliderValueFor(p, kVarianceLow, kVarianceHigh);
         core.RecolourForSettings(true);
       });
       break;
     case IDC_HUES_SLIDER:
       SetItemNumber(dialog, IDC_HUES_TEXT, p);
       OnPreviewThread([p](SaverCore& core) {
-        core.settings.palette.SetHues(LogSlider(p, kHuesLow, kHuesHigh, false));
+        core.settings.palette.SetHues(SliderValueFor(p, kHuesLow, kHuesHigh));
         core.RecolourForSettings(false);
       });
       break;
@@ -506,15 +513,17 @@ void AcceptSettings(HWND dialog) {
   const int cpu = CpuFor(ItemNumber(dialog, IDC_CPU));
   const SlideTiming timing = SlideTimingFor(ItemNumber(dialog, IDC_SLIDE_SECONDS));
   const int zooms = SlideZoomsFor(ItemNumber(dialog, IDC_ZOOM_COUNT));
-  const double hues = LogSlider(ItemReal(dialog, IDC_HUES_TEXT), kHuesLow, kHuesHigh, false);
+  // A typed slider position counts within the slider's 0..100, so that what
+  // OK stores is what the next load accepts.
+  const double hues = SliderValueFor(ItemReal(dialog, IDC_HUES_TEXT), kHuesLow, kHuesHigh);
   const double cycling =
-      LogSlider(ItemReal(dialog, IDC_CYCLING_TEXT), kCyclingLow, kCyclingHigh, false);
+      SliderValueFor(ItemReal(dialog, IDC_CYCLING_TEXT), kCyclingLow, kCyclingHigh);
   const auto slowdown = SlowdownAfterFor(ItemNumber(dialog, IDC_SLOWDOWN));
   const bool newHues = hues != state->startHues;
   const int texturize = ItemNumber(dialog, IDC_TEXTURIZE_TEXT);
   const int antialias = AntialiasLevelFor(ItemNumber(dialog, IDC_ANTIALIAS_TEXT));
   const double random =
-      LogSlider(ItemReal(dialog, IDC_VARIANCE_TEXT), kVarianceLow, kVarianceHigh, false);
+      SliderValueFor(ItemReal(dialog, IDC_VARIANCE_TEXT), kVarianceLow, kVarianceHigh);
   const bool maximize = Checked(dialog, IDC_MAXIMIZE);
   const bool letFinish = Checked(dialog, IDC_LET_FINISH);
   const bool juliaZooms = Checked(dialog, IDC_JULIA_ZOOMS);
@@ -795,18 +804,5 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 
 void OpenWebPage(int page) {
   SaverShell& shell = *state->shell;
-  const std::u16string site =
-      ReadRegString(shell.store, kOptionsKey, u"WebSite", 200, shell.core.settings.app.WebSite);
-  const std::optional<std::u16string> address =
-      WebPageAddress(site, page, ToU16(shell.versionText));
-  if (!address) return;  // not a web address: nothing is handed to the shell
-  const std::wstring wide = ToWide(*address);
-  const std::u16string browser =
-      ReadRegString(shell.store, u"@htmlfile\\shell\\open\\ddeexec\\Application", u"", 31, u"");
-  if (browser == u"IExplore") {
-    const std::wstring quoted = L"\"" + wide + L"\"";
-    ShellExecuteW(nullptr, L"open", L"iexplore.exe", quoted.c_str(), nullptr, SW_SHOWNORMAL);
-  } else {
-    ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-  }
+  OpenMakerWebPage(shell.store, shell.core.settings.app.WebSite, ToU16(shell.versionText), page);
 }
