@@ -5,6 +5,8 @@
 #include "base/shared_random.h"
 #include "colour/colourizer.h"
 #include "colour/plane_reprojection.h"
+#include "colour/screen_text.h"
+#include "resources/resource_ids.h"
 #include "search/julia_constant.h"
 
 void CoreViewHost::ResetColouring() { ResetColouringState(shell_.display); }
@@ -42,6 +44,12 @@ void CoreViewHost::KillTimer(ViewTimer timer) {
 }
 void CoreViewHost::StartRefreshTimer(int periodMs) { shell_.StartRefreshTimer(periodMs); }
 void CoreViewHost::PostCommand(int id, std::intptr_t lParam) {
+  // The explorer says what its key did to the slideshow; the command runs
+  // next, and nothing else starts or stops the slideshow in between.
+  if (id == IDM_SLIDESHOW && shell_.role().explains) {
+    SetScreenText(shell_.display.screenText,
+                  shell_.SlideshowRunning() ? u"Slideshow stopped" : u"Slideshow started");
+  }
   shell_.window().PostCommand(id, lParam);
 }
 bool CoreViewHost::AskOkCancel(std::u16string_view text, std::u16string_view caption) {
@@ -148,6 +156,11 @@ void CoreViewHost::Slideshow(SlideshowNote note) {
       show->ResetZoomCount();
       break;
     case SlideshowNote::kTogglePause:
+      // Set before the toggle: pausing redraws the picture with it.
+      if (shell_.role().explains) {
+        SetScreenText(shell_.display.screenText,
+                      show->paused() ? u"Slideshow resumed" : u"Slideshow paused");
+      }
       show->PauseSlideshow(-1);
       break;
     case SlideshowNote::kKeyStep:

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/explorer_help.h"
 #include "app/plane_resize.h"
 #include "app/render_slice_policy.h"
 #include "app/texture_randomiser.h"
@@ -46,6 +47,40 @@ SaverCore::~SaverCore() {
 }
 
 std::int64_t SaverCore::NowMs() { return ElapsedTime(1000.0); }
+
+// --- The explorer's help ----------------------------------------------------
+
+bool SaverCore::HelpKey(bool f1, char32_t c, bool repeat) {
+  if (!role_.explains) return false;
+  if (helpShown_) {
+    // A held key's repeats neither hide the help again nor reach the view.
+    if (!repeat) {
+      helpShown_ = false;
+      helpPicture_.Free();
+      RepaintNow();
+    }
+    return true;
+  }
+  if (repeat || !(f1 || IsHelpCharacter(c))) return false;
+  helpShown_ = true;
+  RepaintNow();
+  return true;
+}
+
+const ImageBitmap* SaverCore::HelpPicture() {
+  if (!helpShown_) return nullptr;
+  ImageBitmap& picture = display.frameImage;
+  {
+    std::lock_guard<std::mutex> hold(picture.lock);
+    if (!picture.Exists()) return nullptr;
+    if (helpPicture_.width != picture.width || helpPicture_.height != picture.height) {
+      helpPicture_.Resize(picture.width, picture.height);
+    }
+    CopyImageRows(picture, helpPicture_, 0, picture.height);
+  }
+  DrawHelpOverlay(helpPicture_, window_.ScreenTextPainter());
+  return &helpPicture_;
+}
 
 // --- Start-up and shut-down ------------------------------------------------
 

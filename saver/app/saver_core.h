@@ -40,6 +40,9 @@ struct CoreRole {
   bool configureRun = false;  // the settings dialog's preview
   bool fastCycling = false;   // an embedded preview shows its pictures briefly
   bool slideshowAsPreview = false;  // the slideshow times its pictures as in a preview
+  // The explorer window of kivsaver: its help overlay, and a screen text
+  // when a key pauses, stops or starts the slideshow.
+  bool explains = false;
 };
 
 // Everything a running saver owns and decides, whichever window system shows
@@ -94,6 +97,18 @@ class SaverCore : public RenderHost, public ColourHost, public IdleHost {
   // Stops the zoom finder, stores the settings (store), then frees the queue
   // and the finder before the pools stop and the planes and pictures go.
   void ShutDown(const std::function<void()>& store);
+
+  // --- The explorer's help (CoreRole::explains) -----------------------------
+  // A key pressed in the explorer. While the help shows, any key hides it
+  // and does nothing else; else a first press of F1, h or ? shows it. True
+  // when the key was taken.
+  bool HelpKey(bool f1, char32_t c, bool repeat);
+  bool HelpShown() const { return helpShown_; }
+  // With the help shown, a copy of the picture with the overlay drawn over
+  // it, for painting (the picture itself stays clean for colouring and
+  // snapshots); else null. Owner's thread; holds the picture's lock only to
+  // copy it.
+  const ImageBitmap* HelpPicture();
 
   // --- The picture ----------------------------------------------------------
   // New planes of this size keeping the computed pixels (moved by dx, dy);
@@ -223,6 +238,8 @@ class SaverCore : public RenderHost, public ColourHost, public IdleHost {
   CoreSlideshowHost slideshowHost_{*this};
   CoreViewHost viewHost_{*this};
   int monitorCount_ = 0;
+  bool helpShown_ = false;
+  ImageBitmap helpPicture_;
 
   mutable std::mutex changesLock_;
   std::vector<std::function<void()>> changes_;

@@ -19,6 +19,7 @@
 #include "persist/memory_settings_store.h"
 #include "persist/render_scale.h"
 #include "persist/settings_catalogue.h"
+#include "resources/resource_ids.h"
 #include "search/julia_constant.h"
 #include "search/search_shared.h"
 #include "support/fake_clock.h"
@@ -88,12 +89,12 @@ constexpr int kHeight = 64;
 
 // A core started as a front end starts it, on a small picture.
 struct Core {
-  explicit Core(int resolution = 0, int threads = 2) {
+  explicit Core(int resolution = 0, int threads = 2, CoreRole role = {}) {
     TheSharedRandom().Seed(1234);
     core.settings.app.Resolution = resolution;
     core.resolutionScale = RenderScale(resolution);
     core.referenceHeight = kSaverReferenceHeight;
-    core.StartEngine(CoreRole{}, threads, threads);
+    core.StartEngine(role, threads, threads);
   }
   void StartPicture(RenderSize size = {kWidth, kHeight}) {
     core.FrameFreshView(size.width, size.height);
@@ -392,4 +393,94 @@ TEST(SaverCore, TheJuliaKeyPicksNearTheViewAsTheSlideshowDoes) {
                                 before.Function, x, y, TheSharedRandom()));
   EXPECT_EQ(l.xJulia, x);
   EXPECT_EQ(l.yJulia, y);
+}
+
+TEST(SaverCore, TheExplorersHelpShowsOnItsKeysAndAnyKeyHidesIt) {
+  CoreRole explorer;
+  explorer.embedded = true;
+  explorer.explains = true;
+  Core c(0, 2, explorer);
+  c.StartPicture();
+  c.RenderToTheEnd();
+  SaverCore& core = c.core;
+  ASSERT_EQ(core.HelpPicture(), nullptr);
+  struct Step {
+    bool f1;
+    char32_t c;
+    bool repeat;
+    bool taken;
+    bool shownAfter;
+  };
+  const Step steps[] = {
+      {false, U'x', false, false, false},  // not a help key: the view's
+      {false, U'h', true, false, false},   // a repeat does not show it
+      {false, U'h', false, true, true},
+      {false, U'h', true, true, true},
+      {false, U'x', true, true, true},    // repeats are swallowed
+      {false, U'n', false, true, false},  // any key hides it, and only that
+      {true, 0, false, true, true},
+      {false, 0, false, true, false},  // a key without a character
+      {false, U'?', false, true, true},
+      {false, U'?', false, true, false},
+  };
+  for (const Step& s : steps) {
+    const int repaints = c.window.repaints;
+    EXPECT_EQ(core.HelpKey(s.f1, s.c, s.repeat), s.taken) << static_cast<int>(s.c);
+    EXPECT_EQ(core.HelpShown(), s.shownAfter) << static_cast<int>(s.c);
+    EXPECT_EQ(c.window.repaints > repaints, s.taken && !s.repeat) << static_cast<int>(s.c);
+  }
+
+  // The overlay goes on a copy: the picture stays clean for colouring and
+  // snapshots, and the copy is the picture darkened in the panel.
+  ASSERT_TRUE(core.HelpKey(false, U'h', false));
+  const ImageBitmap* help = core.HelpPicture();
+  ASSERT_NE(help, nullptr);
+  const ImageBitmap& picture = core.display.frameImage;
+  ASSERT_EQ(help->width, picture.width);
+  ASSERT_EQ(help->height, picture.height);
+  std::size_t darkened = 0;
+  std::size_t same = 0;
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+    const std::uint32_t p = picture.pixels[i];
+    if (help->pixels[i] == p)
+      ++same;
+    else if (help->pixels[i] == ((p & 0xFF000000u) | ((p >> 1) & 0x7F7F7Fu)))
+      ++darkened;
+  }
+  EXPECT_EQ(same + darkened, picture.pixels.size());
+  EXPECT_GT(darkened, 0u);
+  EXPECT_TRUE(core.HelpKey(false, U'a', false));
+  EXPECT_EQ(core.HelpPicture(), nullptr);
+}
+
+TEST(SaverCore, TheExplorerSaysWhatItsSlideshowKeysDid) {
+  for (const bool explains : {true, false}) {
+    CoreRole role;
+    role.embedded = true;
+    role.explains = explains;
+    Core c(0, 2, role);
+    c.StartPicture();
+    SaverCore& core = c.core;
+    core.slideshow->StartStop(1);  // as the window starts it
+    ASSERT_TRUE(core.SlideshowRunning());
+    const auto key = [&](char16_t k) {
+      EXPECT_TRUE(core.view->Character(k));
+      return std::u16string(ScreenTextView(core.display.screenText));
+    };
+    const auto said = [&](std::u16string_view text) {
+      return explains ? std::u16string(text) : std::u16string();
+    };
+    EXPECT_EQ(key(u'f'), said(u"Slideshow paused"));
+    EXPECT_EQ(key(u'f'), said(u"Slideshow resumed"));
+    core.display.screenText = ScreenText{};
+    c.window.commands.clear();
+    EXPECT_EQ(key(u's'), said(u"Slideshow stopped"));
+    ASSERT_EQ(c.window.commands.size(), 1u);
+    EXPECT_EQ(c.window.commands[0].first, IDM_SLIDESHOW);
+    core.slideshow->StartStop(c.window.commands[0].second);
+    ASSERT_FALSE(core.SlideshowRunning());
+    EXPECT_EQ(key(u's'), said(u"Slideshow started"));
+    // The help keys stay the view's outside the explorer.
+    EXPECT_EQ(core.HelpKey(false, U'h', false), explains);
+  }
 }

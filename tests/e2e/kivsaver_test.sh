@@ -168,7 +168,8 @@ kiv_start=""
 if [ -x "$kivrender" ] && "$kivrender" --size 640x480 --threads 1 --quiet --out "$work/start.png" >/dev/null 2>&1; then
   kiv_start="$work/start.png"
 fi
-"$kivsaver" --window --slide-seconds 3600 ${kiv_start:+--kiv "$kiv_start"} 2>"$work/window.err" &
+# KIVSAVER_DEBUG: the debug lines, among them the zoom's frame count.
+KIVSAVER_DEBUG=1 "$kivsaver" --window --slide-seconds 3600 ${kiv_start:+--kiv "$kiv_start"} 2>"$work/window.err" &
 pid=$!
 win=""
 for _ in $(seq 1 100); do
@@ -190,6 +191,19 @@ if [ -n "$win" ]; then
   xdotool key --window "$win" s
   wait_colours "$work/win.png" 50 60 "$win" || true
   if wait_still "$work/still.png" 90 "$win"; then pass "--window completes its picture"; else fail "--window completes its picture"; fi
+  # The help: 'h' lays the overlay over the finished picture, the next key
+  # ('x', which does nothing else in the explorer) takes it away again.
+  xdotool key --window "$win" h
+  sleep 1
+  shot "$work/help.png" "$win"
+  d=$(difference "$work/still.png" "$work/help.png")
+  check "'h' shows the help over the picture (difference $d)" gt "${d:-0}" 0.02
+  xdotool key --window "$win" x
+  sleep 1
+  shot "$work/help-gone.png" "$win"
+  d=$(difference "$work/still.png" "$work/help-gone.png")
+  check "the next key hides the help (difference $d)" gt 0.002 "${d:-1}"
+  check "the key that hid the help did nothing else" running
   xdotool key --window "$win" F12
   wait_for_file "$work/pictures/Kiv Mandelbrot/KM-0001.kiv" 20
   shot "$work/text.png" "$win"
@@ -236,6 +250,21 @@ if [ -n "$win" ]; then
   after=$(kiv_value "$work/pictures/Kiv Mandelbrot/KM-0003.kiv" Zoom)
   check "a wheel notch zooms in ($before -> $after)" \
     awk -v a="$before" -v b="$after" 'BEGIN { exit !(a != "" && b != "" && b > a * 1.05 && b < a * 1.25) }'
+  # '+' plays an animated zoom into a new target; the line says how many of
+  # its frames were drawn. Only a zoom that hardly animates fails: speed is
+  # the benchmark's business.
+  did_before=$(grep -c 'Did [0-9]* of 160 frames' "$work/window.err")
+  xdotool key --window "$win" plus
+  did=""
+  for _ in $(seq 1 120); do
+    [ "$(grep -c 'Did [0-9]* of 160 frames' "$work/window.err")" -gt "$did_before" ] &&
+      did=$(grep -o 'Did [0-9]* of 160 frames' "$work/window.err" | tail -n 1) && break
+    sleep 0.5
+  done
+  frames=$(echo "$did" | awk '{ print $2 }')
+  echo "'+' zoom: ${did:-no \"Did\" line}"
+  check "'+' plays an animated zoom of at least 40 of 160 frames (${did:-no \"Did\" line})" \
+    [ "${frames:-0}" -ge 40 ]
   # F11: full screen through the window manager (EWMH).
   xdotool key --window "$win" F11
   ok=1

@@ -260,12 +260,31 @@ shot "$work/after-n.png"
 d=$(difference "$work/before-n.png" "$work/after-n.png")
 check "'n' gives the picture a new palette (difference $d)" gt "${d:-0}" 0.02
 check "'n' keeps the saver running" running
+# '+' plays an animated zoom into a new target; the line says how many of its
+# frames were drawn. Only a zoom that hardly animates fails: speed is the
+# benchmark's business.
+xdotool key plus
+did=""
+for _ in $(seq 1 240); do
+  did=$(grep -a -o 'Did [0-9]* of 160 frames' "$work/debug.txt" 2>/dev/null | head -n 1)
+  [ -n "$did" ] && break
+  running || break
+  sleep 0.5
+done
+frames=$(echo "$did" | awk '{ print $2 }')
+echo "'+' zoom: ${did:-no \"Did\" line}"
+check "'+' plays an animated zoom of at least 40 of 160 frames (${did:-no \"Did\" line})" \
+  [ "${frames:-0}" -ge 40 ]
+check "'+' keeps the saver running" running
+zooms=$(grep -a -c 'Did [0-9]* of [0-9]* frames' "$work/debug.txt" 2>/dev/null)
 xdotool key s  # and the slideshow runs again
 sleep 2
 shot "$work/slide-first.png"
 did=""
 for _ in $(seq 1 300); do
-  did=$(grep -a -o 'Did [0-9]* of [0-9]* frames' "$work/debug.txt" 2>/dev/null | head -n 1)
+  # A zoom of the slideshow's own, after the one '+' played.
+  [ "$(grep -a -c 'Did [0-9]* of [0-9]* frames' "$work/debug.txt" 2>/dev/null)" -gt "${zooms:-0}" ] &&
+    did=$(grep -a -o 'Did [0-9]* of [0-9]* frames' "$work/debug.txt" 2>/dev/null | tail -n 1)
   [ -n "$did" ] && break
   running || break
   sleep 1

@@ -175,6 +175,7 @@ bool XSaver::Start() {
   core_.referenceHeight = kSaverReferenceHeight;
   CoreRole role;
   role.embedded = embedded();
+  role.explains = embedded();
   core_.StartEngine(role, processors, std::clamp(processors, 2, 32));
   if (freshStart) {
     const RenderSize picture = RenderSizeFor(frameW, frameH, false, core_.resolutionScale);
@@ -325,9 +326,7 @@ void XSaver::Paint() {
   const InteractiveView& view = *core_.view;
   const WindowPixels out = image_->Pixels();
   if (out.pixels == nullptr) return;
-  {
-    ImageBitmap& picture = core_.display.frameImage;
-    std::lock_guard<std::mutex> hold(picture.lock);
+  const auto blit = [&](const ImageBitmap& picture) {
     if (!picture.Exists()) {
       FillBlack(out);
     } else if (PaintsPixelForPixel(embedded(), core_.resolutionScale, render, out.width,
@@ -336,6 +335,13 @@ void XSaver::Paint() {
     } else {
       BlitScaled(picture, FitPicture(picture.width, picture.height, out.width, out.height), out);
     }
+  };
+  if (const ImageBitmap* help = core_.HelpPicture()) {
+    blit(*help);
+  } else {
+    ImageBitmap& picture = core_.display.frameImage;
+    std::lock_guard<std::mutex> hold(picture.lock);
+    blit(picture);
   }
   if (view.stripShown) {
     const std::vector<std::uint32_t> colours = PaletteStripColours(settings.palette, out.width);
@@ -582,6 +588,11 @@ void XSaver::OnKey(_XEvent& event) {
   char text[8] = {};
   KeySym sym = NoSymbol;
   const int length = XLookupString(&key, text, sizeof text, &sym, nullptr);
+  // Shift or Ctrl alone is half of a key still to come, not a key.
+  if (!IsModifierKey(sym) &&
+      core_.HelpKey(sym == XK_F1, length == 1 ? static_cast<unsigned char>(text[0]) : 0, repeat)) {
+    return;
+  }
   if (sym == XK_F11) {
     if (embedded()) ToggleFullScreen();
     return;
