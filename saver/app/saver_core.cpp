@@ -418,7 +418,9 @@ void SaverCore::RestartPicture() {
   ResetColouringState(display);
   renderer->SetRestartAt(NowMs() + 250);
   renderer->StartFrame();
-  std::fill(planes.iteration.begin(), planes.iteration.end(), PackCell(0, kStateNotComputed));
+  // Every plane, not the counts alone: cells the walk never writes again
+  // (coverage above all) would keep the last picture's values.
+  renderer->ClearPlanes();
   paintingEnabled = true;
   window_.InvalidatePicture();
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/perturbation_step.h"
+
 namespace {
 
 // Relative size of the dropped d^2 beside the kept terms: a step holds
@@ -114,19 +116,7 @@ PerturbedPoint PerturbLoopSkipping(const ReferenceOrbit& orbit, const BilinearTa
         continue;
       }
     }
-    if (mag < dr * dr + di * di || m == last) {
-      dr = xr;
-      di = xi;
-      m = 0;
-      ++out.rebases;
-    }
-    const double tr = 2.0 * zr[m] + dr;
-    const double ti = 2.0 * zi[m] + di;
-    const double nr = tr * dr - ti * di + dcRe;
-    const double ni = tr * di + ti * dr + dcIm;
-    dr = nr;
-    di = ni;
-    ++m;
+    RebaseAndStep(zr, zi, last, xr, xi, mag, dcRe, dcIm, dr, di, m, out.rebases);
     ++count;
   }
   out.count = count;

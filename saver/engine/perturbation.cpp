@@ -3,6 +3,7 @@
 #include "engine/bilinear_skip.h"
 #include "engine/escape_lanes.h"
 #include "engine/kernel_mode.h"
+#include "engine/perturbation_step.h"
 
 namespace {
 
@@ -28,19 +29,7 @@ PerturbedPoint PerturbLoop(const ReferenceOrbit& orbit, double dcRe, double dcIm
     }
     // Rebasing at the end of the reference, too: past its escape the
     // reference has no more points to offer.
-    if (mag < dr * dr + di * di || m == last) {
-      dr = xr;
-      di = xi;
-      m = 0;
-      ++out.rebases;
-    }
-    const double tr = 2.0 * zr[m] + dr;
-    const double ti = 2.0 * zi[m] + di;
-    const double nr = tr * dr - ti * di + dcRe;
-    const double ni = tr * di + ti * dr + dcIm;
-    dr = nr;
-    di = ni;
-    ++m;
+    RebaseAndStep(zr, zi, last, xr, xi, mag, dcRe, dcIm, dr, di, m, out.rebases);
     ++count;
   }
   out.count = count;
