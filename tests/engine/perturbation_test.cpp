@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -98,6 +99,93 @@ TEST(PerturbBatch, EveryModeGivesTheOnePointLoopsBits) {
       EXPECT_EQ(bad, 0) << KernelModeName(mode) << " at step " << c.step;
     }
   }
+}
+
+// The same deltas handed in scaled by 2^s: every mode gives the scalar
+// one-point loop's bits, and the counts are the unscaled loop's but for a
+// few boundary pixels (the scaled form rounds its steps differently). The
+// minibrot reference comes back near 0 once a period, where the scaled loop
+// takes its wide steps.
+TEST(PerturbBatch, ScaledDeltasGiveOneBitsInEveryModeAndTheUnscaledCounts) {
+  struct Case {
+    double cr, ci, step;
+    int maxIt;
+    int scale;
+  };
+  const Case cases[] = {
+      {-0.7436438870371589, 0.1318259042053123, 3e-14, 4000, -700},
+      {0.0, 1.0, 1e-9, 300, -1000},
+      {0.5, 0.1, 1e-3, 500, -20},
+      {0.0, 1.0, 1e-9, 300, 40},
+  };
+  ModeGuard guard;
+  for (const Case& c : cases) {
+    const ReferenceOrbit orbit = DoubleOrbit(c.cr, c.ci, c.maxIt);
+    std::vector<double> dr, di, sr, si;
+    for (int y = 0; y < 9; ++y) {
+      for (int x = 0; x < 23; ++x) {
+        dr.push_back((x - 11) * c.step);
+        di.push_back((y - 4) * c.step);
+        sr.push_back(std::ldexp(dr.back(), -c.scale));
+        si.push_back(std::ldexp(di.back(), -c.scale));
+      }
+    }
+    const int n = static_cast<int>(dr.size());
+    std::vector<int> wantCount(n);
+    std::vector<double> wantRe(n), wantIm(n);
+    int differ = 0;
+    SetKernelMode(KernelMode::Scalar);
+    for (int k = 0; k < n; ++k) {
+      const PerturbedPoint p =
+          PerturbEscape(orbit, sr[k], si[k], c.cr + dr[k], c.ci + di[k], c.maxIt, c.scale);
+      PerturbBatchJob one{&orbit,  &sr[k],        &si[k],     1,
+                          c.maxIt, &wantCount[k], &wantRe[k], &wantIm[k]};
+      one.scaleExponent = c.scale;
+      PerturbBatch(one);
+      EXPECT_EQ(p.count, wantCount[k]);
+      const PerturbedPoint plain =
+          PerturbEscape(orbit, dr[k], di[k], c.cr + dr[k], c.ci + di[k], c.maxIt);
+      differ += plain.count != p.count;
+    }
+    EXPECT_LE(differ * 50, n) << c.scale;
+    for (KernelMode mode : {KernelMode::Scalar, KernelMode::Avx2, KernelMode::Avx512}) {
+      if (!KernelModeAvailable(mode)) continue;
+      SetKernelMode(mode);
+      std::vector<int> count(n, -1);
+      std::vector<double> re(n, -1.0), im(n, -1.0);
+      PerturbBatchJob job{&orbit,  sr.data(),    si.data(), n,
+                          c.maxIt, count.data(), re.data(), im.data()};
+      job.scaleExponent = c.scale;
+      PerturbBatch(job);
+      int bad = 0;
+      for (int k = 0; k < n; ++k) {
+        if (count[k] != wantCount[k] || !SameBits(re[k], wantRe[k]) || !SameBits(im[k], wantIm[k]))
+          ++bad;
+      }
+      EXPECT_EQ(bad, 0) << KernelModeName(mode) << " at scale " << c.scale;
+    }
+  }
+}
+
+// A point that comes back within 2^-1100 of 0 while dc is 2^-3000: the next
+// delta is d^2 + dc, far below the old one and far below double, and must
+// not be lost. The reference is c = 0 itself (Z = 0 throughout), so the
+// point's orbit is z' = z^2 + c in pure deltas.
+TEST(PerturbBatch, ScaledDeltaStaysRightWhereTheOrbitReturnsNearZero) {
+  ReferenceOrbit orbit;
+  orbit.re.assign(40, 0.0);
+  orbit.im.assign(40, 0.0);
+  // dc = 2^-3000: z_1 = dc, z_2 = dc^2 + dc = dc (d^2 far below), ...: the
+  // orbit stays at dc and never escapes.
+  const PerturbedPoint p = PerturbEscape(orbit, 1.0, 0.0, 0.0, 0.0, 100, -3000);
+  EXPECT_EQ(p.count, 100);
+  // A larger dc of -2: 1 -> -2 +... escapes like the plain point c = -2.5
+  // would not; take c = 0.5 (z: 0.5, 0.75, 1.0625, ...), here as 2^-1 given
+  // as 1 with scale -1, against the plain loop with the same reference.
+  const PerturbedPoint plain = PerturbEscape(orbit, 0.5, 0.0, 0.5, 0.0, 100);
+  const PerturbedPoint scaled = PerturbEscape(orbit, 1.0, 0.0, 0.5, 0.0, 100, -1);
+  EXPECT_LT(plain.count, 100);
+  EXPECT_EQ(scaled.count, plain.count);
 }
 
 }  // namespace
