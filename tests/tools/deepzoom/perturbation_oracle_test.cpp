@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "direct_iteration.h"
@@ -24,9 +25,23 @@ struct View {
   const char* name;
   const char* re;
   const char* im;
-  double zoom;  // plane height of the picture
+  double zoom;  // plane height of the picture, times 2^scale
   int maxIt;
+  int scale = 0;      // the kernel's scaleExponent
+  int rowStride = 1;  // the oracle takes every rowStride-th row (the deepest are slow)
 };
+
+// A view whose zoom (a decimal text) may lie below double's range, its
+// deltas handed to the kernel scaled by 2^scale.
+View ScaledView(const char* name, const char* re, const char* im, const char* zoom, int maxIt) {
+  mpfr_t z;
+  mpfr_init2(z, 64);
+  mpfr_set_str(z, zoom, 10, MPFR_RNDN);
+  long exponent = 0;
+  const double mantissa = mpfr_get_d_2exp(&exponent, z, MPFR_RNDN);
+  mpfr_clear(z);
+  return {name, re, im, mantissa, maxIt, static_cast<int>(exponent)};
+}
 
 // c = i is a Misiurewicz point (its orbit falls on the cycle -1+i, -i), so
 // its neighbourhood has escaping structure at every depth, and its digits
@@ -100,19 +115,28 @@ double StepOf(const View& v) { return v.zoom / kHeight; }
 double OffsetRe(const View& v, int x) { return (x - kWidth / 2) * StepOf(v); }
 double OffsetIm(const View& v, int y) { return (y - kHeight / 2) * StepOf(v); }
 
+// Two threads take every other row: the deepest views need thousands of
+// bits per operation.
 std::vector<int> DirectCounts(const View& v) {
-  DirectIteration direct(v.re, v.im, PrecisionBitsFor(StepOf(v)) + 32);
-  std::vector<int> counts;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x)
-      counts.push_back(direct.Count(OffsetRe(v, x), OffsetIm(v, y), v.maxIt));
-  }
+  std::vector<int> counts(kWidth * kHeight, -1);
+  const auto rows = [&](int first) {
+    DirectIteration direct(v.re, v.im, PrecisionBitsFor(StepOf(v), v.scale) + 32);
+    for (int y = first * v.rowStride; y < kHeight; y += 2 * v.rowStride) {
+      for (int x = 0; x < kWidth; ++x)
+        counts[static_cast<std::size_t>(y * kWidth + x)] =
+            direct.Count(OffsetRe(v, x), OffsetIm(v, y), v.maxIt, v.scale);
+    }
+  };
+  std::thread other(rows, 1);
+  rows(0);
+  other.join();
   return counts;
 }
 
 std::vector<int> PerturbedCounts(const View& v, bool skipping = false) {
   ReferenceOrbit orbit;
-  EXPECT_TRUE(ComputeReferenceOrbit(v.re, v.im, PrecisionBitsFor(StepOf(v)), v.maxIt, orbit));
+  EXPECT_TRUE(
+      ComputeReferenceOrbit(v.re, v.im, PrecisionBitsFor(StepOf(v), v.scale), v.maxIt, orbit));
   double re = 0.0, im = 0.0;
   EXPECT_TRUE(DecimalAsDouble(v.re, re));
   EXPECT_TRUE(DecimalAsDouble(v.im, im));
@@ -124,7 +148,7 @@ std::vector<int> PerturbedCounts(const View& v, bool skipping = false) {
       const double dr = OffsetRe(v, x);
       const double di = OffsetIm(v, y);
       counts.push_back(skipping ? PerturbLoopSkipping(orbit, table, dr, di, v.maxIt).count
-                                : PerturbEscape(orbit, dr, di, re + dr, im + di, v.maxIt).count);
+                                : PerturbEscape(orbit, dr, di, re, im, v.maxIt, v.scale).count);
     }
   }
   return counts;
@@ -138,7 +162,7 @@ int LongestWrongRun(const std::vector<int>& got, const std::vector<int>& want) {
     int run = 0;
     for (int x = 0; x < kWidth; ++x) {
       const std::size_t i = static_cast<std::size_t>(y * kWidth + x);
-      const bool wrong = got[i] != want[i];
+      const bool wrong = want[i] >= 0 && got[i] != want[i];
       if (!wrong) {
         run = 0;
       } else if (run > 0 && got[i] == got[i - 1]) {
@@ -155,19 +179,23 @@ int LongestWrongRun(const std::vector<int>& got, const std::vector<int>& want) {
 void Check(const View& v) {
   const std::vector<int> want = DirectCounts(v);
   for (const bool skipping : {false, true}) {
+    // Scaled deltas are not skipped.
+    if (skipping && v.scale != 0) continue;
     const std::vector<int> got = PerturbedCounts(v, skipping);
-    int wrong = 0, inside = 0, lowest = v.maxIt, highest = 0;
+    int wrong = 0, inside = 0, lowest = v.maxIt, highest = 0, compared = 0;
     for (std::size_t i = 0; i < want.size(); ++i) {
+      if (want[i] < 0) continue;  // a row the oracle did not take
+      ++compared;
       if (got[i] != want[i]) ++wrong;
       if (want[i] >= v.maxIt) ++inside;
       lowest = std::min(lowest, want[i]);
       highest = std::max(highest, want[i] < v.maxIt ? want[i] : 0);
     }
-    std::printf("oracle %-22s %-8s counts %d..%d inside %d wrong %d of %zu longest wrong run %d\n",
-                v.name, skipping ? "skipping" : "", lowest, highest, inside, wrong, want.size(),
+    std::printf("oracle %-22s %-8s counts %d..%d inside %d wrong %d of %d longest wrong run %d\n",
+                v.name, skipping ? "skipping" : "", lowest, highest, inside, wrong, compared,
                 LongestWrongRun(got, want));
     // Boundary pixels may differ by rounding: at most 1 in 200.
-    EXPECT_LE(wrong * 200, static_cast<int>(want.size())) << v.name;
+    EXPECT_LE(wrong * 200, compared) << v.name;
     EXPECT_LT(LongestWrongRun(got, want), 3) << v.name;
     // The view has structure, not one flat count.
     EXPECT_GT(highest - lowest, 10) << v.name;
@@ -213,6 +241,38 @@ TEST(PerturbationOracle, CountsMatchDirectHighPrecisionIteration) {
        1e-50, 1000},
   };
   for (const View& v : views) Check(v);
+}
+
+// Below double's range: the deltas scaled, the reference at -log2(step) + 64
+// bits.
+TEST(PerturbationOracle, CountsMatchBelowDoublesRange) {
+  Check(ScaledView("i, 1e-400", "0", "1", "1e-400", 2000));
+  // The reference a fifth of a picture from i escapes early: the pixels
+  // nearer i rebase with deltas far below double.
+  static const std::string offIm = "1." + std::string(400, '0') + "3";
+  Check(ScaledView("i, off-centre, 1e-400", "2e-401", offIm.c_str(), "1e-400", 2000));
+  // Every fourth row: the oracle's 3400-bit iterations of 2304 pixels would
+  // take a quarter of a minute.
+  View deepest = ScaledView("i, 1e-1000", "0", "1", "1e-1000", 4000);
+  deepest.rowStride = 4;
+  Check(deepest);
+}
+
+// Where plain deltas still work, scaled ones give the same counts but for a
+// few boundary pixels: 1e-200 beside i, handed in as they are and scaled.
+TEST(PerturbationOracle, ScaledDeltasCountAsPlainOnesWhereBothWork) {
+  const View plain{"i, 1e-200", "0", "1", 1e-200, 2000};
+  const std::vector<int> want = PerturbedCounts(plain);
+  for (const int scale : {-600, -100, 300}) {
+    View scaled = plain;
+    scaled.zoom = std::ldexp(plain.zoom, -scale);
+    scaled.scale = scale;
+    const std::vector<int> got = PerturbedCounts(scaled);
+    int differ = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) differ += got[i] != want[i];
+    std::printf("scaled by 2^%d: %d of %zu counts differ\n", scale, differ, want.size());
+    EXPECT_LE(differ * 200, static_cast<int>(want.size())) << scale;
+  }
 }
 
 // A reference inside a minibrot passes close to 0 once a period: without
