@@ -39,7 +39,8 @@ PerturbedPoint PerturbLoop(const ReferenceOrbit& orbit, double dcRe, double dcIm
 
 // The loop with scaled deltas (perturbation_scaled.h), in the order of the
 // AVX2 lanes' loop: the end tests, then the wide step where the common one
-// does not hold, else the common step and the form's bounds.
+// does not hold, else the common step (a plain delta rebasing first, as in
+// the unscaled loop) and the form's bounds.
 PerturbedPoint PerturbLoopScaled(const ReferenceOrbit& orbit, double dcRe, double dcIm, int maxIt,
                                  int scaleExponent) {
   using namespace perturbation::scaled;
@@ -65,13 +66,27 @@ PerturbedPoint PerturbLoopScaled(const ReferenceOrbit& orbit, double dcRe, doubl
     }
     const double dmag = dr * dr + di * di;
     const double zmag = zr[m] * zr[m] + zi[m] * zi[m];
-    if (mag < dmag || m == last || zmag < kSmallReference2) {
+    const bool rebase = mag < dmag || m == last;
+    const bool plain = lane.unit == 1.0;
+    if (plain ? rebase && mag < kTinyRebase2 : rebase || zmag < kSmallReference2) {
       ExactStep(lane, zr, zi, last, m, rebases);
       ++count;
       continue;
     }
-    const double tr = 2.0 * zr[m] + dr;
-    const double ti = 2.0 * zi[m] + di;
+    double gr = zr[m];
+    double gi = zi[m];
+    double sr = dr;
+    double si = di;
+    if (rebase) {
+      // A plain delta rebases as in the unscaled loop: d = x, Z_0 = 0.
+      lane.wr = sr = xr;
+      lane.wi = si = xi;
+      m = 0;
+      gr = gi = 0.0;
+      ++rebases;
+    }
+    const double tr = 2.0 * gr + sr;
+    const double ti = 2.0 * gi + si;
     const double nr = tr * lane.wr - ti * lane.wi + lane.cr;
     const double ni = tr * lane.wi + ti * lane.wr + lane.ci;
     lane.wr = nr;

@@ -157,6 +157,8 @@ void PerturbScaledAvx2(PerturbBatchJob& job) {
   for (int l = 0; l < W; ++l) fill(l);
   const __m256d limit = _mm256_set1_pd(kEscapeRadiusSquared);
   const __m256d small = _mm256_set1_pd(perturbation::scaled::kSmallReference2);
+  const __m256d tiny = _mm256_set1_pd(perturbation::scaled::kTinyRebase2);
+  const __m256d oneD = _mm256_set1_pd(1.0);
   const __m256d zero = _mm256_setzero_pd();
   const __m256i lastV = _mm256_set1_epi64x(last);
   const __m256i maxV = _mm256_set1_epi64x(job.maxIt);
@@ -193,8 +195,8 @@ void PerturbScaledAvx2(PerturbBatchJob& job) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(count), vcount);
     };
     for (;;) {
-      const __m256d gr = _mm256_i64gather_pd(zr, vm, 8);
-      const __m256d gi = _mm256_i64gather_pd(zi, vm, 8);
+      __m256d gr = _mm256_i64gather_pd(zr, vm, 8);
+      __m256d gi = _mm256_i64gather_pd(zi, vm, 8);
       const __m256d dr = _mm256_mul_pd(vwr, unit);
       const __m256d di = _mm256_mul_pd(vwi, unit);
       const __m256d xr = _mm256_add_pd(gr, dr);
@@ -223,11 +225,15 @@ void PerturbScaledAvx2(PerturbBatchJob& job) {
       }
       const __m256d dmag = _mm256_add_pd(_mm256_mul_pd(dr, dr), _mm256_mul_pd(di, di));
       const __m256d zmag = _mm256_add_pd(_mm256_mul_pd(gr, gr), _mm256_mul_pd(gi, gi));
-      const __m256d exact =
-          _mm256_and_pd(liveV, _mm256_or_pd(_mm256_or_pd(_mm256_cmp_pd(mag, dmag, _CMP_LT_OQ),
-                                                         _mm256_cmp_pd(zmag, small, _CMP_LT_OQ)),
-                                            _mm256_castsi256_pd(_mm256_cmpeq_epi64(vm, lastV))));
-      const int wideStep = _mm256_movemask_pd(exact);
+      const __m256d rebase = _mm256_or_pd(_mm256_cmp_pd(mag, dmag, _CMP_LT_OQ),
+                                          _mm256_castsi256_pd(_mm256_cmpeq_epi64(vm, lastV)));
+      const __m256d plain = _mm256_cmp_pd(unit, oneD, _CMP_EQ_OQ);
+      const __m256d plainExact =
+          _mm256_and_pd(_mm256_and_pd(plain, rebase), _mm256_cmp_pd(mag, tiny, _CMP_LT_OQ));
+      const __m256d scaledExact =
+          _mm256_andnot_pd(plain, _mm256_or_pd(rebase, _mm256_cmp_pd(zmag, small, _CMP_LT_OQ)));
+      const int wideStep =
+          _mm256_movemask_pd(_mm256_and_pd(liveV, _mm256_or_pd(plainExact, scaledExact)));
       if (wideStep != 0) {
         store();
         for (int l = 0; l < W; ++l) {
@@ -239,8 +245,22 @@ void PerturbScaledAvx2(PerturbBatchJob& job) {
         }
         break;
       }
-      const __m256d tr = _mm256_add_pd(_mm256_mul_pd(two, gr), dr);
-      const __m256d ti = _mm256_add_pd(_mm256_mul_pd(two, gi), di);
+      // A plain delta rebases as in the unscaled loop: d = x, Z_0 = 0.
+      __m256d sr = dr, si = di;
+      const __m256d rebased = _mm256_and_pd(rebase, liveV);
+      const int rebasedMask = _mm256_movemask_pd(rebased);
+      if (rebasedMask != 0) {
+        vwr = _mm256_blendv_pd(vwr, xr, rebased);
+        vwi = _mm256_blendv_pd(vwi, xi, rebased);
+        sr = _mm256_blendv_pd(sr, xr, rebased);
+        si = _mm256_blendv_pd(si, xi, rebased);
+        vm = _mm256_andnot_si256(_mm256_castpd_si256(rebased), vm);
+        gr = _mm256_andnot_pd(rebased, gr);
+        gi = _mm256_andnot_pd(rebased, gi);
+        for (int l = 0; l < W; ++l) rebases += rebasedMask >> l & 1;
+      }
+      const __m256d tr = _mm256_add_pd(_mm256_mul_pd(two, gr), sr);
+      const __m256d ti = _mm256_add_pd(_mm256_mul_pd(two, gi), si);
       const __m256d nr =
           _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(tr, vwr), _mm256_mul_pd(ti, vwi)), vcr);
       const __m256d ni =

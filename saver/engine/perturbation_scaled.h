@@ -13,12 +13,15 @@
 //   x = Z + d, escape and limit tests on x as ever
 //   w' = (2 Z + d) w + c (c = dc / 2^t)
 //
-// That step is exact to rounding while |Z| >= 2^-398 (then no rebase can
-// happen to a scaled delta, and d^2 beside 2 Z d either fits or does not
+// For a scaled delta that step is exact to rounding while |Z| >= 2^-398
+// (then no rebase can happen, and d^2 beside 2 Z d either fits or does not
 // matter). Where Z comes near 0 (after a rebase, or a minibrot's nucleus as
-// the reference), where the point rebases, and where the reference ends, the
-// point takes the step instead in a wide form with an exponent of its own
-// (ExactStep), since there d' = d^2 + dc may lie far below the old delta.
+// the reference) or the reference ends, the scaled point takes the step
+// instead in a wide form with an exponent of its own (ExactStep), since
+// there d' = d^2 + dc may lie far below the old delta. A plain delta
+// (|d| >= 2^-450, so d^2 is a normal double) takes every step the common way
+// and rebases as the unscaled loop does, but for a rebase onto a point
+// nearer 0 than 2^-450, which takes the wide step too.
 // After every step whose |w| left the bounds of its form, the form is chosen
 // again (Rescale); powers of two move exactly between w and t.
 namespace perturbation::scaled {
@@ -35,8 +38,10 @@ struct Lane {
   int t0 = 0;
 };
 
-// |Z|^2 below which a step goes through ExactStep.
+// |Z|^2 below which a scaled delta's step goes through ExactStep.
 inline constexpr double kSmallReference2 = 0x1p-796;
+// |Z + d|^2 below which a plain delta's rebase does.
+inline constexpr double kTinyRebase2 = 0x1p-900;
 
 // The lane of a point whose scaled offset is (dcRe, dcIm): the delta starts
 // at dc (the loop starts at z_1 = c, count 0).

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "direct_iteration.h"
@@ -85,7 +86,9 @@ TEST(DeepRender, PlanesHoldTheDirectIterationsCounts) {
   EXPECT_TRUE(scene.settings.deep.Active());
 }
 
-// Below double's range: 1e-500 a little to the right of i.
+// Below double's range: 1e-500 a little to the right of i. The reference is
+// the nucleus of a minibrot there, whose orbit comes back near 0 once a
+// period: the scaled deltas take their wide steps and rebase.
 TEST(DeepRender, At1e500ThePlanesHoldTheDirectIterationsCounts) {
   Scene scene;
   DeepFigures figures;
@@ -93,6 +96,10 @@ TEST(DeepRender, At1e500ThePlanesHoldTheDirectIterationsCounts) {
   EXPECT_LE(WrongCells("3e-501", "1", 1.0, 2000, figures, scene, -500, 4) * 200,
             kWidth * kHeight / 4);
   EXPECT_GT(figures.precisionBits, 1660);
+  std::printf("1e-500: nucleus period %d, %lld rebases\n", figures.nucleusPeriod,
+              static_cast<long long>(figures.rebases));
+  EXPECT_GT(figures.nucleusPeriod, 0);
+  EXPECT_GT(figures.rebases, 0);
   // Readers without deep zoom get the clamped view around the same centre.
   EXPECT_EQ(scene.settings.location.Zoom, kMinZoom);
   EXPECT_EQ(scene.settings.deep.zoomExponent, -500);
