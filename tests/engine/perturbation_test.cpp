@@ -167,25 +167,47 @@ TEST(PerturbBatch, ScaledDeltasGiveOneBitsInEveryModeAndTheUnscaledCounts) {
   }
 }
 
-// A point that comes back within 2^-1100 of 0 while dc is 2^-3000: the next
-// delta is d^2 + dc, far below the old one and far below double, and must
-// not be lost. The reference is c = 0 itself (Z = 0 throughout), so the
-// point's orbit is z' = z^2 + c in pure deltas.
-TEST(PerturbBatch, ScaledDeltaStaysRightWhereTheOrbitReturnsNearZero) {
+// The kernel takes any orbit: one that stands at Z = 1.5 (the delta tripling
+// from dc = 2^-3000), passes Z = 0 once the delta is about 2^-1100, and then
+// stands at 1.5 again. There d' = d^2 + dc is about 2^-2200, far below the
+// old delta and far below double, and far above dc: a step that lost d^2
+// would start again from dc and escape some 500 iterations late. The true
+// count comes from the same recurrence in long double, whose exponent
+// reaches that far.
+TEST(PerturbBatch, ScaledDeltaKeepsItsSquareWhereTheOrbitPassesZero) {
+  ModeGuard guard;
+  constexpr int kBefore = 1199;  // 3^1199 dc is about 2^-1100
   ReferenceOrbit orbit;
-  orbit.re.assign(40, 0.0);
-  orbit.im.assign(40, 0.0);
-  // dc = 2^-3000: z_1 = dc, z_2 = dc^2 + dc = dc (d^2 far below), ...: the
-  // orbit stays at dc and never escapes.
-  const PerturbedPoint p = PerturbEscape(orbit, 1.0, 0.0, 0.0, 0.0, 100, -3000);
-  EXPECT_EQ(p.count, 100);
-  // A larger dc of -2: 1 -> -2 +... escapes like the plain point c = -2.5
-  // would not; take c = 0.5 (z: 0.5, 0.75, 1.0625, ...), here as 2^-1 given
-  // as 1 with scale -1, against the plain loop with the same reference.
-  const PerturbedPoint plain = PerturbEscape(orbit, 0.5, 0.0, 0.5, 0.0, 100);
-  const PerturbedPoint scaled = PerturbEscape(orbit, 1.0, 0.0, 0.5, 0.0, 100, -1);
-  EXPECT_LT(plain.count, 100);
-  EXPECT_EQ(scaled.count, plain.count);
+  orbit.re = {0.0};
+  orbit.im = {0.0};
+  for (int m = 1; m < 6000; ++m) {
+    orbit.re.push_back(m == kBefore + 1 ? 0.0 : 1.5);
+    orbit.im.push_back(0.0);
+  }
+  constexpr int kScale = -3000;
+  const int maxIt = 5000;
+  // d_1 = dc; d' = 2 Z d + d^2 + dc until |Z + d| > 20.
+  const long double dc = std::ldexp(1.0L, kScale);
+  long double d = dc;
+  int want = 0;
+  for (std::size_t m = 1; std::fabs(orbit.re[m] + d) <= 20.0L && want < maxIt; ++m, ++want) {
+    d = 2.0L * orbit.re[m] * d + d * d + dc;
+  }
+  ASSERT_LT(want, maxIt);
+  ASSERT_GT(want, kBefore + 1000);
+  for (KernelMode mode : {KernelMode::Scalar, KernelMode::Avx2}) {
+    if (!KernelModeAvailable(mode)) continue;
+    SetKernelMode(mode);
+    // Three lanes of the same point beside one of a point half as far.
+    std::vector<double> dr = {1.0, 1.0, 0.5, 1.0, 1.0}, di(5, 0.0);
+    std::vector<int> count(5, -1);
+    std::vector<double> re(5), im(5);
+    PerturbBatchJob job{&orbit, dr.data(), di.data(), 5, maxIt, count.data(), re.data(), im.data()};
+    job.scaleExponent = kScale;
+    PerturbBatch(job);
+    for (int k : {0, 1, 3, 4}) EXPECT_NEAR(count[k], want, 1) << KernelModeName(mode);
+    EXPECT_GT(count[2], want) << KernelModeName(mode);
+  }
 }
 
 }  // namespace

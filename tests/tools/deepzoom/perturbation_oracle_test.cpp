@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
+#include <utility>
 
 #include "direct_iteration.h"
 #include "engine/bilinear_skip.h"
@@ -47,17 +49,19 @@ View ScaledView(const char* name, const char* re, const char* im, const char* zo
 // its neighbourhood has escaping structure at every depth, and its digits
 // are exact.
 
-// The nucleus of the period-p minibrot near a start, by Newton's method in
-// MPFR on z_p(c) = 0 (dz' = 2 z dz + 1), as "%.Re" texts.
+// The nucleus of the period-p minibrot near a start (decimal texts), by
+// Newton's method in MPFR on z_p(c) = 0 (dz' = 2 z dz + 1), plus an offset
+// of (offsetRe, offsetIm) 2^offsetScale, as "%.Re" texts with every digit
+// of the precision.
 struct Nucleus {
   std::string re, im;
 };
-Nucleus FindNucleus(double re, double im, int period, int bits, double offsetRe = 0.0,
-                    double offsetIm = 0.0) {
+Nucleus FindNucleus(const char* re, const char* im, int period, int bits, double offsetRe = 0.0,
+                    double offsetIm = 0.0, int offsetScale = 0) {
   mpfr_t cr, ci, zr, zi, dr, di, a, b, t, n, q;
   for (mpfr_ptr p : {cr, ci, zr, zi, dr, di, a, b, t, n, q}) mpfr_init2(p, bits);
-  mpfr_set_d(cr, re, MPFR_RNDN);
-  mpfr_set_d(ci, im, MPFR_RNDN);
+  mpfr_set_str(cr, re, 10, MPFR_RNDN);
+  mpfr_set_str(ci, im, 10, MPFR_RNDN);
   for (int step = 0; step < 40; ++step) {
     mpfr_set_zero(zr, 1);
     mpfr_set_zero(zi, 1);
@@ -98,12 +102,16 @@ Nucleus FindNucleus(double re, double im, int period, int bits, double offsetRe 
     mpfr_div(q, b, n, MPFR_RNDN);
     mpfr_sub(ci, ci, q, MPFR_RNDN);
   }
-  mpfr_add_d(cr, cr, offsetRe, MPFR_RNDN);
-  mpfr_add_d(ci, ci, offsetIm, MPFR_RNDN);
+  for (const auto& [target, offset] : {std::pair{cr, offsetRe}, std::pair{ci, offsetIm}}) {
+    mpfr_set_d(t, offset, MPFR_RNDN);
+    mpfr_mul_2si(t, t, offsetScale, MPFR_RNDN);
+    mpfr_add(target, target, t, MPFR_RNDN);
+  }
   char* textRe = nullptr;
   char* textIm = nullptr;
-  mpfr_asprintf(&textRe, "%.120Re", cr);
-  mpfr_asprintf(&textIm, "%.120Re", ci);
+  const int digits = std::max(120, bits * 3 / 10 + 10);
+  mpfr_asprintf(&textRe, "%.*Re", digits, cr);
+  mpfr_asprintf(&textIm, "%.*Re", digits, ci);
   Nucleus out{textRe, textIm};
   mpfr_free_str(textRe);
   mpfr_free_str(textIm);
@@ -279,12 +287,31 @@ TEST(PerturbationOracle, ScaledDeltasCountAsPlainOnesWhereBothWork) {
 // rebasing, the pixels around it would follow its orbit in blobs of one
 // count.
 TEST(PerturbationOracle, NoGlitchAroundAMinibrotWhoseReferenceIsInside) {
-  const Nucleus nucleus = FindNucleus(-0.7436438870371589, 0.1318259042053123, 998, 256);
+  const Nucleus nucleus = FindNucleus("-0.7436438870371589", "0.1318259042053123", 998, 256);
   Check({"seahorse, 1e-12", "-0.7436438870371589", "0.1318259042053123", 1e-12, 4000});
   Check({"minibrot p998, 2e-14", nucleus.re.c_str(), nucleus.im.c_str(), 2e-14, 8000});
   const Nucleus beside =
-      FindNucleus(-0.7436438870371589, 0.1318259042053123, 998, 256, 0.31e-14, -0.17e-14);
+      FindNucleus("-0.7436438870371589", "0.1318259042053123", 998, 256, 0.31e-14, -0.17e-14);
   Check({"beside p998, 1.5e-14", beside.re.c_str(), beside.im.c_str(), 1.5e-14, 8000});
+}
+
+// Below double's range beside a minibrot: the period-413 one 1.3e-155 from
+// i, some 1e-310 across. Centred on its nucleus the reference comes back
+// near 0 once a period; beside it the centre's orbit passes near 0 and the
+// pixels nearer the minibrot rebase there, their deltas far below double.
+TEST(PerturbationOracle, NoGlitchBesideAMinibrotBelowDoublesRange) {
+  const std::string start = "1." + std::string(154, '0') + "4";
+  const Nucleus nucleus = FindNucleus("1.25e-155", start.c_str(), 413, 1200);
+  View on =
+      ScaledView("minibrot p413, 1e-310", nucleus.re.c_str(), nucleus.im.c_str(), "1e-310", 8000);
+  on.rowStride = 4;
+  Check(on);
+  const Nucleus beside =
+      FindNucleus("1.25e-155", start.c_str(), 413, 1200, 0.31 * on.zoom, -0.17 * on.zoom, on.scale);
+  View off =
+      ScaledView("beside p413, 1e-310", beside.re.c_str(), beside.im.c_str(), "1e-310", 8000);
+  off.rowStride = 4;
+  Check(off);
 }
 
 }  // namespace
