@@ -1,13 +1,14 @@
 // kivdeep-bench: the time a user waits for a deep frame, against the plain
 // frame of the same view where double still resolves it.
 //
-//   kivdeep-bench RE IM ZOOM LIMIT [WxH] [THREADS] [unlit]
+//   kivdeep-bench RE IM ZOOM LIMIT [WxH] [THREADS] [unlit] [scaled]
 //
 // ZOOM is the plane height of ReferenceHeight (784) pixels, as in a location
-// file. At ZOOM >= 1e-13 the plain frame is drawn first and its adapted limit
-// is the one the perturbed frame takes. Antialiasing is off; the texture and
-// the relief light are on (the default) unless "unlit" is given. Prints the
-// times, the reference orbit's share and its memory.
+// file; below 1e-300 (or at any depth with "scaled") its power of ten is kept
+// apart and the kernel takes scaled deltas. At ZOOM >= 1e-13 the plain frame is drawn first and its
+// adapted limit is the one the perturbed frame takes. Antialiasing is off; the texture and the
+// relief light are on (the default) unless "unlit" is given. Prints the times, the reference
+// orbit's share and its memory.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,18 +30,31 @@ double Ms(std::chrono::steady_clock::time_point from) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: kivdeep-bench RE IM ZOOM LIMIT [WxH] [THREADS] [unlit]\n");
+    std::fprintf(stderr,
+                 "usage: kivdeep-bench RE IM ZOOM LIMIT [WxH] [THREADS] [unlit] [scaled]\n");
     return 2;
   }
   const char* re = argv[1];
   const char* im = argv[2];
   const double zoom = std::strtod(argv[3], nullptr);
+  bool unlit = false, scaled = false;
+  for (int i = 7; i < argc; ++i) {
+    unlit = unlit || std::string(argv[i]) == "unlit";
+    scaled = scaled || std::string(argv[i]) == "scaled";
+  }
+  // The zoom's digits and its power of ten apart.
+  const std::string zoomText = argv[3];
+  const std::size_t e = zoomText.find_first_of("eE");
+  const double zoomDigits = std::strtod(zoomText.substr(0, e).c_str(), nullptr);
+  const int zoomExponent = e == std::string::npos ? 0 : std::atoi(zoomText.c_str() + e + 1);
+  scaled = (scaled || zoom < kMinDeepZoom) && zoomExponent != 0;
   int limit = std::atoi(argv[4]);
   int width = 1920, height = 1080;
   if (argc > 5) std::sscanf(argv[5], "%dx%d", &width, &height);
   const int threads = argc > 6 ? std::atoi(argv[6]) : 0;
   double centreRe = 0.0, centreIm = 0.0;
-  if (!DecimalAsDouble(re, centreRe) || !DecimalAsDouble(im, centreIm) || !(zoom > 0.0)) {
+  if (!DecimalAsDouble(re, centreRe) || !DecimalAsDouble(im, centreIm) ||
+      !(scaled ? zoomDigits > 0.0 : zoom > 0.0)) {
     std::fprintf(stderr, "kivdeep-bench: RE, IM and ZOOM must be numbers\n");
     return 2;
   }
@@ -48,7 +62,7 @@ int main(int argc, char** argv) {
   Scene base;
   ApplyGeneratedPalette(base, 7);
   base.settings.render.AntialiasOn = false;
-  if (argc > 7 && std::string(argv[7]) == "unlit") {
+  if (unlit) {
     base.settings.texture.Texture = false;
     base.settings.texture.Light3D = false;
   }
@@ -76,7 +90,8 @@ int main(int argc, char** argv) {
   Scene deep = base;
   deep.settings.deep.centreRe = re;
   deep.settings.deep.centreIm = im;
-  deep.settings.deep.zoom = zoom;
+  deep.settings.deep.zoom = scaled ? zoomDigits : zoom;
+  deep.settings.deep.zoomExponent = scaled ? zoomExponent : 0;
   deep.settings.location.Limit = limit;
   FrameStorage storage;
   DeepFigures f;

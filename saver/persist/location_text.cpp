@@ -205,10 +205,19 @@ const FileLine* FindFileLine(Section section, std::u16string_view name) {
 std::u16string AsciiText(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
 // The centre's digits close the location section of a deep view; older
-// readers pass over names they do not know.
+// readers pass over names they do not know. A zoom below double's range
+// follows as DeepZoom, the magnification with its whole exponent; the Zoom
+// line above it then holds the deepest zoom double keeps, which readers
+// without the DeepZoom line draw (or clamp) instead.
 void WriteDeepCentre(LocationTextWriter& w, const DeepLocation& deep) {
   w.Line(u"CentreRe=" + AsciiText(deep.centreRe));
   w.Line(u"CentreIm=" + AsciiText(deep.centreIm));
+  if (deep.zoomExponent != 0) w.Line(u"DeepZoom=" + AsciiText(DeepMagnificationText(deep)));
+}
+
+// The zoom a deep view's Zoom line files.
+double FiledDeepZoom(const DeepLocation& deep) {
+  return deep.zoomExponent != 0 ? kMinDeepZoom : deep.zoom;
 }
 
 }  // namespace
@@ -243,7 +252,7 @@ std::u16string FormatLocationText(const Settings& s) {
         break;
       case Printed::InverseWide:
         // A deep view files its own zoom; older readers clamp it.
-        w.Real(line.name, "%20.18g", 1.0 / (deep ? s.deep.zoom : value));
+        w.Real(line.name, "%20.18g", 1.0 / (deep ? FiledDeepZoom(s.deep) : value));
         break;
       case Printed::Never:
         break;
@@ -346,11 +355,36 @@ bool ApplyLine(Settings& s, Section section, std::u16string_view key, std::u16st
 struct DeepLines {
   DeepLocation deep;
   bool locationSeen = false;
+  // A DeepZoom line: it outranks the Zoom line wherever it stands.
+  bool deepZoomSeen = false;
+  double deepZoom = 0.0;
+  int deepZoomExponent = 0;
 };
 
-// CentreRe and CentreIm, or the deep zoom beside the ordinary Zoom rule.
-// Returns false when a centre's value was ignored; other keys pass.
+// The ASCII text of a deep line's value; false for a longer or other text.
+bool DeepText(std::u16string_view value, std::string& text) {
+  if (value.size() > kDeepDigitsLimit) return false;
+  text.clear();
+  for (char16_t c : value) {
+    if (c > 0x7F) return false;
+    text.push_back(static_cast<char>(c));
+  }
+  return true;
+}
+
+// CentreRe, CentreIm and DeepZoom, or the deep zoom beside the ordinary Zoom
+// rule. Returns false when a deep line's value was ignored; other keys pass.
 bool TakeDeepLine(DeepLines& lines, std::u16string_view key, std::u16string_view value) {
+  if (key == u"DeepZoom") {
+    std::string text;
+    double zoom = 0.0;
+    int exponent = 0;
+    if (!DeepText(value, text) || !ReadDeepMagnification(text, zoom, exponent)) return false;
+    lines.deepZoomSeen = true;
+    lines.deepZoom = zoom;
+    lines.deepZoomExponent = exponent;
+    return true;
+  }
   std::string* centre = key == u"CentreRe"   ? &lines.deep.centreRe
                         : key == u"CentreIm" ? &lines.deep.centreIm
                                              : nullptr;
@@ -363,13 +397,8 @@ bool TakeDeepLine(DeepLines& lines, std::u16string_view key, std::u16string_view
     }
     return true;
   }
-  if (value.size() > kDeepDigitsLimit) return false;
   std::string text;
-  for (char16_t c : value) {
-    if (c > 0x7F) return false;
-    text.push_back(static_cast<char>(c));
-  }
-  if (!IsDeepDecimal(text)) return false;
+  if (!DeepText(value, text) || !IsDeepDecimal(text)) return false;
   *centre = std::move(text);
   return true;
 }
@@ -454,6 +483,10 @@ bool ReadLocationText(Settings& s, const std::filesystem::path* file,
   }
 
   if (deepLines.locationSeen) {
+    if (deepLines.deepZoomSeen) {
+      deepLines.deep.zoom = deepLines.deepZoom;
+      deepLines.deep.zoomExponent = deepLines.deepZoomExponent;
+    }
     s.deep = deepLines.deep.Active() ? deepLines.deep : DeepLocation{};
     s.deep.ordinary = s.location;
   }

@@ -526,6 +526,64 @@ TEST_F(LocationText, DeepCentresComeBackToTheLastDigit) {
   EXPECT_FALSE(again.deep.Active());
 }
 
+// Below double's range the zoom goes into a DeepZoom line with its whole
+// exponent; the Zoom line holds the deepest zoom double keeps, which a
+// reader without DeepZoom draws instead (and an older one clamps).
+TEST_F(LocationText, ZoomsBelowDoublesRangeComeBackWithTheirExponent) {
+  for (const int exponent : {-500, -1000, -9999}) {
+    Settings written = DeepSettings();
+    written.deep.zoom = 0.4;
+    written.deep.zoomExponent = exponent;
+    const std::u16string text = FormatLocationText(written);
+    const std::string ascii = "DeepZoom=2.50000000000000000e+" + std::to_string(-exponent) + "\r\n";
+    const std::u16string line(ascii.begin(), ascii.end());
+    EXPECT_NE(text.find(line), std::u16string::npos) << exponent;
+    EXPECT_NE(text.find(u"Zoom=9.99999999999999904e+299\r\n"), std::u16string::npos);
+    const Settings read = Apply(text);
+    EXPECT_EQ(read.deep, written.deep) << exponent;
+    EXPECT_EQ(read.location.Zoom, kMinZoom);
+    EXPECT_EQ(FormatLocationText(read), text);
+    // Without the DeepZoom line the view is the deepest plain one.
+    std::u16string older = text;
+    older.erase(older.find(line), line.size());
+    const Settings plain = Apply(older);
+    ASSERT_TRUE(plain.deep.Active());
+    EXPECT_EQ(plain.deep.zoom, kMinDeepZoom);
+    EXPECT_EQ(plain.deep.zoomExponent, 0);
+  }
+  // Zooms double holds keep their file byte for byte: no DeepZoom line.
+  EXPECT_EQ(FormatLocationText(DeepSettings()).find(u"DeepZoom"), std::u16string::npos);
+  // A DeepZoom line counts wherever it stands in the section.
+  const Settings early =
+      Apply(u"[Location]\r\nDeepZoom=1e700\r\nZoom=1e20\r\nCentreRe=-1.5\r\nCentreIm=0\r\n");
+  EXPECT_EQ(early.deep.zoomExponent, -700);
+  EXPECT_EQ(early.deep.zoom, 1.0);
+}
+
+TEST_F(LocationText, HostileDeepZoomsAreIgnoredAndNamed) {
+  const std::u16string values[] = {
+      u"1e99999999", u"1e-99999999", u"1e10001",
+      u"abc",        u"nan",         u"inf",
+      u"-1e500",     u"0e500",       u"1e5",
+      u"",           u"1e500\u0661", u"1." + std::u16string(2000, u'5') + u"e500",
+  };
+  for (const std::u16string& value : values) {
+    const std::u16string line = u"DeepZoom=" + value;
+    const std::u16string text =
+        u"[Location]\r\nZoom=1e20\r\nCentreRe=-1.5\r\nCentreIm=0.25\r\n" + line + u"\r\n";
+    const std::u16string_view view = text;
+    Settings s;
+    LocationTextNotes notes;
+    ASSERT_TRUE(ReadLocationText(s, nullptr, &view, nullptr, &notes));
+    // The rest of the deep view stands, at the Zoom line's depth.
+    EXPECT_TRUE(s.deep.Active()) << value.size();
+    EXPECT_EQ(s.deep.zoomExponent, 0) << value.size();
+    EXPECT_EQ(s.deep.zoom, 1e-20) << value.size();
+    ASSERT_EQ(notes.ignored.size(), 1u) << value.size();
+    EXPECT_EQ(notes.ignored.front().substr(0, 9), u"DeepZoom=");
+  }
+}
+
 // A program without deep zoom (the Windows saver) reads a deep file, then
 // pans: the deep lines would send the next reader elsewhere, so they go.
 TEST_F(LocationText, DeepLinesAreDroppedOnceTheViewMoves) {

@@ -31,11 +31,12 @@ class Reals {
   std::array<mpfr_ptr, 10> all_{cr, ci, zr, zi, dr, di, a, b, t, n};
 };
 
-// The index n >= 1 where |z_n| is smallest before escape or the limit.
+// The index n >= 1 where |z_n| is smallest before escape or the limit. The
+// distances are compared in MPFR: below double's range they would all be 0.
 int ClosestReturn(Reals& r, int maxIt) {
   mpfr_set_zero(r.zr, 1);
   mpfr_set_zero(r.zi, 1);
-  double best = INFINITY;
+  mpfr_set_inf(r.n, 1);
   int at = 0;
   for (int k = 1; k <= maxIt; ++k) {
     mpfr_sqr(r.a, r.zr, MPFR_RNDN);
@@ -47,10 +48,10 @@ int ClosestReturn(Reals& r, int maxIt) {
     mpfr_add(r.zi, r.t, r.ci, MPFR_RNDN);
     const double x = mpfr_get_d(r.zr, MPFR_RNDN);
     const double y = mpfr_get_d(r.zi, MPFR_RNDN);
-    const double m = x * x + y * y;
-    if (m > kEscapeRadiusSquared) break;
-    if (m < best) {
-      best = m;
+    if (x * x + y * y > kEscapeRadiusSquared) break;
+    mpfr_hypot(r.t, r.zr, r.zi, MPFR_RNDN);
+    if (mpfr_less_p(r.t, r.n) != 0) {
+      mpfr_set(r.n, r.t, MPFR_RNDN);
       at = k;
     }
   }
@@ -109,7 +110,7 @@ std::string Text(mpfr_t value, int bits) {
 }  // namespace
 
 bool ChooseReference(std::string_view re, std::string_view im, int bits, int maxIt, double reach,
-                     ChosenReference& chosen) {
+                     ChosenReference& chosen, int scaleExponent) {
   chosen = {};
   if (!ComputeReferenceOrbit(re, im, bits, maxIt, chosen.orbit)) return false;
   if (!(reach > 0.0) || !std::isfinite(reach)) return true;
@@ -129,6 +130,8 @@ bool ChooseReference(std::string_view re, std::string_view im, int bits, int max
   bool converged = false;
   for (int step = 0; step < kNewtonSteps && !converged; ++step) {
     NewtonStep(r, period);
+    // In the reach's units: the step itself may lie below double's range.
+    mpfr_mul_2si(r.n, r.n, -scaleExponent, MPFR_RNDN);
     const double size = mpfr_get_d(r.n, MPFR_RNDN);
     if (!std::isfinite(size)) return true;
     converged = size < settled;
@@ -137,6 +140,8 @@ bool ChooseReference(std::string_view re, std::string_view im, int bits, int max
   // centre - nucleus, which every pixel's offset takes on.
   mpfr_sub(r.a, centre.cr, r.cr, MPFR_RNDN);
   mpfr_sub(r.b, centre.ci, r.ci, MPFR_RNDN);
+  mpfr_mul_2si(r.a, r.a, -scaleExponent, MPFR_RNDN);
+  mpfr_mul_2si(r.b, r.b, -scaleExponent, MPFR_RNDN);
   const double offRe = mpfr_get_d(r.a, MPFR_RNDN);
   const double offIm = mpfr_get_d(r.b, MPFR_RNDN);
   if (!(std::hypot(offRe, offIm) < reach * 0x1p20)) return true;

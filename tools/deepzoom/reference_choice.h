@@ -11,12 +11,13 @@
 struct ChosenReference {
   ReferenceOrbit orbit;
   double offsetRe = 0.0;  // centre - reference, to add to every pixel's offset
-  double offsetIm = 0.0;
-  int period = 0;  // the nucleus' period; 0 when the centre itself is the reference
+  double offsetIm = 0.0;  // (both times 2^scaleExponent)
+  int period = 0;         // the nucleus' period; 0 when the centre itself is the reference
 };
 
 // The nucleus when Newton's method finds one within 2^20 reach of the centre
 // (reach: the largest distance of a pixel from it), else the centre. False
-// when a text is not a number.
+// when a text is not a number. Below double's range the reach and the
+// offsets are given in units of 2^scaleExponent, as the kernel takes deltas.
 bool ChooseReference(std::string_view re, std::string_view im, int bits, int maxIt, double reach,
-                     ChosenReference& chosen);
+                     ChosenReference& chosen, int scaleExponent = 0);

@@ -31,9 +31,10 @@ bool SetDecimal(mpfr_ptr target, std::string_view text) {
 
 }  // namespace
 
-int PrecisionBitsFor(double pixelStep) {
+int PrecisionBitsFor(double pixelStep, int exponent) {
   if (!(pixelStep > 0.0) || !std::isfinite(pixelStep)) return 64;
-  const double bits = -std::log2(pixelStep) + 64.0;
+  // The exponent apart: the step itself may lie below double's range.
+  const double bits = -(std::log2(pixelStep) + static_cast<double>(exponent)) + 64.0;
   return static_cast<int>(std::clamp(bits, 64.0, 1.0e6));
 }
 

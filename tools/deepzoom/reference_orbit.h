@@ -7,8 +7,9 @@
 // GNU MPFR and rounded to doubles. Linux only.
 
 // Bits enough for a view whose neighbouring pixels lie pixelStep apart:
-// -log2(pixelStep) + 64, at least 64.
-int PrecisionBitsFor(double pixelStep);
+// -log2(pixelStep) + 64, at least 64. Below double's range the step is
+// pixelStep 2^exponent.
+int PrecisionBitsFor(double pixelStep, int exponent = 0);
 
 // Orbit of C = (re, im), decimal texts as strtod reads them (the caller has
 // checked them), at `bits` of precision, up to maxIt + 1 entries or the first

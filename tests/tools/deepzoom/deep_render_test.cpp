@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "direct_iteration.h"
@@ -17,11 +18,13 @@ namespace {
 constexpr int kWidth = 64;
 constexpr int kHeight = 36;
 
-Scene DeepScene(const char* re, const char* im, double zoom, int limit) {
+// zoom * 10^zoomExponent.
+Scene DeepScene(const char* re, const char* im, double zoom, int limit, int zoomExponent = 0) {
   Scene scene;
   scene.settings.deep.centreRe = re;
   scene.settings.deep.centreIm = im;
   scene.settings.deep.zoom = zoom;
+  scene.settings.deep.zoomExponent = zoomExponent;
   scene.settings.location.Zoom = kMinZoom;
   scene.settings.location.Limit = limit;
   return scene;
@@ -37,19 +40,27 @@ FrameRequest SmallRequest(int threads) {
 
 // The share of cells whose count differs from the direct iteration's.
 int WrongCells(const char* re, const char* im, double zoom, int limit, DeepFigures& figures,
-               Scene& scene) {
-  scene = DeepScene(re, im, zoom, limit);
+               Scene& scene, int zoomExponent = 0, int rowStride = 1) {
+  scene = DeepScene(re, im, zoom, limit, zoomExponent);
+  // Below double's range the steps are taken in units of 2^scale.
+  double step = zoom / kHeight;
+  int scale = 0;
+  if (zoomExponent != 0) {
+    const ZoomPower power = DeepZoomPower(scene.settings.deep);
+    step = power.value / kHeight;
+    scale = power.exponent;
+  }
   FrameStorage storage;
   const FrameResult frame = RenderDeep(scene, SmallRequest(2), {}, storage, &figures);
   EXPECT_EQ(frame.picture.width, kWidth);
   EXPECT_FALSE(frame.picture.pixels.empty());
-  EXPECT_EQ(figures.precisionBits, PrecisionBitsFor(zoom / kHeight));
-  DirectIteration direct(re, im, PrecisionBitsFor(zoom / kHeight) + 32);
-  const double step = zoom / kHeight;
+  EXPECT_EQ(figures.precisionBits, PrecisionBitsFor(step, scale));
+  DirectIteration direct(re, im, PrecisionBitsFor(step, scale) + 32);
   int wrong = 0;
-  for (int y = 0; y < kHeight; ++y) {
+  for (int y = 0; y < kHeight; y += rowStride) {
     for (int x = 0; x < kWidth; ++x) {
-      const int want = direct.Count((x - kWidth / 2) * step, (y - kHeight / 2) * step, limit);
+      const int want =
+          direct.Count((x - kWidth / 2) * step, (y - kHeight / 2) * step, limit, scale);
       const std::uint32_t cell = storage.planes.iteration[storage.planes.Index(x, y)];
       if (static_cast<int>(CellCount(cell)) != (want >= limit ? 0 : want)) ++wrong;
     }
@@ -75,6 +86,25 @@ TEST(DeepRender, PlanesHoldTheDirectIterationsCounts) {
   EXPECT_TRUE(scene.settings.deep.Active());
 }
 
+// Below double's range: 1e-500 a little to the right of i. The reference is
+// the nucleus of a minibrot there, whose orbit comes back near 0 once a
+// period: the scaled deltas take their wide steps and rebase.
+TEST(DeepRender, At1e500ThePlanesHoldTheDirectIterationsCounts) {
+  Scene scene;
+  DeepFigures figures;
+  // Every fourth row: the direct iteration takes 1700 bits.
+  EXPECT_LE(WrongCells("3e-501", "1", 1.0, 2000, figures, scene, -500, 4) * 200,
+            kWidth * kHeight / 4);
+  EXPECT_GT(figures.precisionBits, 1660);
+  std::printf("1e-500: nucleus period %d, %lld rebases\n", figures.nucleusPeriod,
+              static_cast<long long>(figures.rebases));
+  EXPECT_GT(figures.nucleusPeriod, 0);
+  EXPECT_GT(figures.rebases, 0);
+  // Readers without deep zoom get the clamped view around the same centre.
+  EXPECT_EQ(scene.settings.location.Zoom, kMinZoom);
+  EXPECT_EQ(scene.settings.deep.zoomExponent, -500);
+}
+
 // Beside a minibrot the frame perturbs around its nucleus (found from the
 // centre's orbit), with the centre's offset from it added to every pixel.
 TEST(DeepRender, AroundANucleusThePlanesStillHoldTheDirectCounts) {
@@ -90,28 +120,30 @@ TEST(DeepRender, AroundANucleusThePlanesStillHoldTheDirectCounts) {
 TEST(DeepRender, ScalarAndWideKernelsOneAndTwoThreadsDrawTheSameBytes) {
   // The default texture with the relief light, which takes the half-step
   // neighbours of every escaped point.
-  const Scene start = DeepScene("0", "1", 1e-120, 2000);
-  ASSERT_TRUE(start.settings.texture.Texture && start.settings.texture.Light3D);
-  Scene first = start;
-  FrameStorage a;
-  FrameRequest scalar = SmallRequest(1);
-  scalar.scalar = true;
-  const FrameResult want = RenderDeep(first, scalar, {}, a);
-  ASSERT_FALSE(want.picture.pixels.empty());
-  int lit = 0;
-  for (const float shade : a.planes.shading) lit += shade >= 0.0f && shade != kUnlitShade;
-  EXPECT_GT(lit, kWidth * kHeight / 2);
-  for (const bool useScalar : {true, false}) {
-    for (const int threads : {1, 2}) {
-      Scene again = start;
-      FrameStorage b;
-      FrameRequest request = SmallRequest(threads);
-      request.scalar = useScalar;
-      const FrameResult got = RenderDeep(again, request, {}, b);
-      EXPECT_EQ(got.picture.pixels, want.picture.pixels) << useScalar << threads;
-      EXPECT_EQ(b.planes.iteration, a.planes.iteration);
-      EXPECT_EQ(b.planes.smoothing, a.planes.smoothing);
-      EXPECT_EQ(b.planes.shading, a.planes.shading);
+  for (const Scene& start :
+       {DeepScene("0", "1", 1e-120, 2000), DeepScene("1e-501", "1", 1.0, 2000, -500)}) {
+    ASSERT_TRUE(start.settings.texture.Texture && start.settings.texture.Light3D);
+    Scene first = start;
+    FrameStorage a;
+    FrameRequest scalar = SmallRequest(1);
+    scalar.scalar = true;
+    const FrameResult want = RenderDeep(first, scalar, {}, a);
+    ASSERT_FALSE(want.picture.pixels.empty());
+    int lit = 0;
+    for (const float shade : a.planes.shading) lit += shade >= 0.0f && shade != kUnlitShade;
+    EXPECT_GT(lit, kWidth * kHeight / 2);
+    for (const bool useScalar : {true, false}) {
+      for (const int threads : {1, 2}) {
+        Scene again = start;
+        FrameStorage b;
+        FrameRequest request = SmallRequest(threads);
+        request.scalar = useScalar;
+        const FrameResult got = RenderDeep(again, request, {}, b);
+        EXPECT_EQ(got.picture.pixels, want.picture.pixels) << useScalar << threads;
+        EXPECT_EQ(b.planes.iteration, a.planes.iteration);
+        EXPECT_EQ(b.planes.smoothing, a.planes.smoothing);
+        EXPECT_EQ(b.planes.shading, a.planes.shading);
+      }
     }
   }
 }
@@ -133,6 +165,24 @@ TEST(DeepRender, KivrenderDrawsADeepFileAndFilesItAgain) {
   EXPECT_EQ(read.deep.centreRe, centre);
   EXPECT_EQ(read.deep.centreIm, "0.5");
   EXPECT_NEAR(read.deep.zoom * 1e60, 1.0, 1e-12);
+  EXPECT_EQ(read.location.Zoom, kMinZoom);
+}
+
+// Below double's range too, with its DeepZoom line.
+TEST(DeepRender, KivrenderDrawsAFileAt1e500AndFilesItAgain) {
+  kivrender_cli::Workspace w;
+  const std::string deep =
+      "[Location]\r\nZoom=1e300\r\nLimit=2000\r\nCentreRe=-1.5e-501\r\nCentreIm=1\r\n"
+      "DeepZoom=1e500\r\n";
+  std::ofstream(w.Path("deep.kiv"), std::ios::binary) << deep;
+  const auto run = w.Kivrender("--kiv deep.kiv --size 48x27 --seed 3 --out out.png --quiet");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  Settings read;
+  const std::filesystem::path written = w.Path("out.kiv");
+  ASSERT_TRUE(ReadLocationText(read, &written, nullptr, nullptr));
+  EXPECT_EQ(read.deep.centreRe, "-1.5e-501");
+  EXPECT_EQ(read.deep.zoom, 1.0);
+  EXPECT_EQ(read.deep.zoomExponent, -500);
   EXPECT_EQ(read.location.Zoom, kMinZoom);
 }
 

@@ -21,10 +21,14 @@ class DirectIteration {
   DirectIteration(const DirectIteration&) = delete;
   DirectIteration& operator=(const DirectIteration&) = delete;
 
-  // The count of c = base + (dr, di), the offset added exactly.
-  int Count(double dr, double di, int maxIt) {
-    mpfr_add_d(cr_, baseRe_, dr, MPFR_RNDN);
-    mpfr_add_d(ci_, baseIm_, di, MPFR_RNDN);
+  // The count of c = base + (dr, di) 2^scale, the offset added exactly.
+  int Count(double dr, double di, int maxIt, int scale = 0) {
+    mpfr_set_d(t_, dr, MPFR_RNDN);
+    mpfr_mul_2si(t_, t_, scale, MPFR_RNDN);
+    mpfr_add(cr_, baseRe_, t_, MPFR_RNDN);
+    mpfr_set_d(t_, di, MPFR_RNDN);
+    mpfr_mul_2si(t_, t_, scale, MPFR_RNDN);
+    mpfr_add(ci_, baseIm_, t_, MPFR_RNDN);
     mpfr_set(zr_, cr_, MPFR_RNDN);
     mpfr_set(zi_, ci_, MPFR_RNDN);
     int count = 0;

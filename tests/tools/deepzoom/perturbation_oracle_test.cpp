@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
+#include <utility>
 
 #include "direct_iteration.h"
 #include "engine/bilinear_skip.h"
@@ -24,25 +27,41 @@ struct View {
   const char* name;
   const char* re;
   const char* im;
-  double zoom;  // plane height of the picture
+  double zoom;  // plane height of the picture, times 2^scale
   int maxIt;
+  int scale = 0;      // the kernel's scaleExponent
+  int rowStride = 1;  // the oracle takes every rowStride-th row (the deepest are slow)
 };
+
+// A view whose zoom (a decimal text) may lie below double's range, its
+// deltas handed to the kernel scaled by 2^scale.
+View ScaledView(const char* name, const char* re, const char* im, const char* zoom, int maxIt) {
+  mpfr_t z;
+  mpfr_init2(z, 64);
+  mpfr_set_str(z, zoom, 10, MPFR_RNDN);
+  long exponent = 0;
+  const double mantissa = mpfr_get_d_2exp(&exponent, z, MPFR_RNDN);
+  mpfr_clear(z);
+  return {name, re, im, mantissa, maxIt, static_cast<int>(exponent)};
+}
 
 // c = i is a Misiurewicz point (its orbit falls on the cycle -1+i, -i), so
 // its neighbourhood has escaping structure at every depth, and its digits
 // are exact.
 
-// The nucleus of the period-p minibrot near a start, by Newton's method in
-// MPFR on z_p(c) = 0 (dz' = 2 z dz + 1), as "%.Re" texts.
+// The nucleus of the period-p minibrot near a start (decimal texts), by
+// Newton's method in MPFR on z_p(c) = 0 (dz' = 2 z dz + 1), plus an offset
+// of (offsetRe, offsetIm) 2^offsetScale, as "%.Re" texts with every digit
+// of the precision.
 struct Nucleus {
   std::string re, im;
 };
-Nucleus FindNucleus(double re, double im, int period, int bits, double offsetRe = 0.0,
-                    double offsetIm = 0.0) {
+Nucleus FindNucleus(const char* re, const char* im, int period, int bits, double offsetRe = 0.0,
+                    double offsetIm = 0.0, int offsetScale = 0) {
   mpfr_t cr, ci, zr, zi, dr, di, a, b, t, n, q;
   for (mpfr_ptr p : {cr, ci, zr, zi, dr, di, a, b, t, n, q}) mpfr_init2(p, bits);
-  mpfr_set_d(cr, re, MPFR_RNDN);
-  mpfr_set_d(ci, im, MPFR_RNDN);
+  mpfr_set_str(cr, re, 10, MPFR_RNDN);
+  mpfr_set_str(ci, im, 10, MPFR_RNDN);
   for (int step = 0; step < 40; ++step) {
     mpfr_set_zero(zr, 1);
     mpfr_set_zero(zi, 1);
@@ -83,12 +102,16 @@ Nucleus FindNucleus(double re, double im, int period, int bits, double offsetRe 
     mpfr_div(q, b, n, MPFR_RNDN);
     mpfr_sub(ci, ci, q, MPFR_RNDN);
   }
-  mpfr_add_d(cr, cr, offsetRe, MPFR_RNDN);
-  mpfr_add_d(ci, ci, offsetIm, MPFR_RNDN);
+  for (const auto& [target, offset] : {std::pair{cr, offsetRe}, std::pair{ci, offsetIm}}) {
+    mpfr_set_d(t, offset, MPFR_RNDN);
+    mpfr_mul_2si(t, t, offsetScale, MPFR_RNDN);
+    mpfr_add(target, target, t, MPFR_RNDN);
+  }
   char* textRe = nullptr;
   char* textIm = nullptr;
-  mpfr_asprintf(&textRe, "%.120Re", cr);
-  mpfr_asprintf(&textIm, "%.120Re", ci);
+  const int digits = std::max(120, bits * 3 / 10 + 10);
+  mpfr_asprintf(&textRe, "%.*Re", digits, cr);
+  mpfr_asprintf(&textIm, "%.*Re", digits, ci);
   Nucleus out{textRe, textIm};
   mpfr_free_str(textRe);
   mpfr_free_str(textIm);
@@ -100,19 +123,28 @@ double StepOf(const View& v) { return v.zoom / kHeight; }
 double OffsetRe(const View& v, int x) { return (x - kWidth / 2) * StepOf(v); }
 double OffsetIm(const View& v, int y) { return (y - kHeight / 2) * StepOf(v); }
 
+// Two threads take every other row: the deepest views need thousands of
+// bits per operation.
 std::vector<int> DirectCounts(const View& v) {
-  DirectIteration direct(v.re, v.im, PrecisionBitsFor(StepOf(v)) + 32);
-  std::vector<int> counts;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x)
-      counts.push_back(direct.Count(OffsetRe(v, x), OffsetIm(v, y), v.maxIt));
-  }
+  std::vector<int> counts(kWidth * kHeight, -1);
+  const auto rows = [&](int first) {
+    DirectIteration direct(v.re, v.im, PrecisionBitsFor(StepOf(v), v.scale) + 32);
+    for (int y = first * v.rowStride; y < kHeight; y += 2 * v.rowStride) {
+      for (int x = 0; x < kWidth; ++x)
+        counts[static_cast<std::size_t>(y * kWidth + x)] =
+            direct.Count(OffsetRe(v, x), OffsetIm(v, y), v.maxIt, v.scale);
+    }
+  };
+  std::thread other(rows, 1);
+  rows(0);
+  other.join();
   return counts;
 }
 
 std::vector<int> PerturbedCounts(const View& v, bool skipping = false) {
   ReferenceOrbit orbit;
-  EXPECT_TRUE(ComputeReferenceOrbit(v.re, v.im, PrecisionBitsFor(StepOf(v)), v.maxIt, orbit));
+  EXPECT_TRUE(
+      ComputeReferenceOrbit(v.re, v.im, PrecisionBitsFor(StepOf(v), v.scale), v.maxIt, orbit));
   double re = 0.0, im = 0.0;
   EXPECT_TRUE(DecimalAsDouble(v.re, re));
   EXPECT_TRUE(DecimalAsDouble(v.im, im));
@@ -124,7 +156,7 @@ std::vector<int> PerturbedCounts(const View& v, bool skipping = false) {
       const double dr = OffsetRe(v, x);
       const double di = OffsetIm(v, y);
       counts.push_back(skipping ? PerturbLoopSkipping(orbit, table, dr, di, v.maxIt).count
-                                : PerturbEscape(orbit, dr, di, re + dr, im + di, v.maxIt).count);
+                                : PerturbEscape(orbit, dr, di, re, im, v.maxIt, v.scale).count);
     }
   }
   return counts;
@@ -138,7 +170,7 @@ int LongestWrongRun(const std::vector<int>& got, const std::vector<int>& want) {
     int run = 0;
     for (int x = 0; x < kWidth; ++x) {
       const std::size_t i = static_cast<std::size_t>(y * kWidth + x);
-      const bool wrong = got[i] != want[i];
+      const bool wrong = want[i] >= 0 && got[i] != want[i];
       if (!wrong) {
         run = 0;
       } else if (run > 0 && got[i] == got[i - 1]) {
@@ -155,19 +187,23 @@ int LongestWrongRun(const std::vector<int>& got, const std::vector<int>& want) {
 void Check(const View& v) {
   const std::vector<int> want = DirectCounts(v);
   for (const bool skipping : {false, true}) {
+    // Scaled deltas are not skipped.
+    if (skipping && v.scale != 0) continue;
     const std::vector<int> got = PerturbedCounts(v, skipping);
-    int wrong = 0, inside = 0, lowest = v.maxIt, highest = 0;
+    int wrong = 0, inside = 0, lowest = v.maxIt, highest = 0, compared = 0;
     for (std::size_t i = 0; i < want.size(); ++i) {
+      if (want[i] < 0) continue;  // a row the oracle did not take
+      ++compared;
       if (got[i] != want[i]) ++wrong;
       if (want[i] >= v.maxIt) ++inside;
       lowest = std::min(lowest, want[i]);
       highest = std::max(highest, want[i] < v.maxIt ? want[i] : 0);
     }
-    std::printf("oracle %-22s %-8s counts %d..%d inside %d wrong %d of %zu longest wrong run %d\n",
-                v.name, skipping ? "skipping" : "", lowest, highest, inside, wrong, want.size(),
+    std::printf("oracle %-22s %-8s counts %d..%d inside %d wrong %d of %d longest wrong run %d\n",
+                v.name, skipping ? "skipping" : "", lowest, highest, inside, wrong, compared,
                 LongestWrongRun(got, want));
     // Boundary pixels may differ by rounding: at most 1 in 200.
-    EXPECT_LE(wrong * 200, static_cast<int>(want.size())) << v.name;
+    EXPECT_LE(wrong * 200, compared) << v.name;
     EXPECT_LT(LongestWrongRun(got, want), 3) << v.name;
     // The view has structure, not one flat count.
     EXPECT_GT(highest - lowest, 10) << v.name;
@@ -215,16 +251,67 @@ TEST(PerturbationOracle, CountsMatchDirectHighPrecisionIteration) {
   for (const View& v : views) Check(v);
 }
 
+// Below double's range: the deltas scaled, the reference at -log2(step) + 64
+// bits.
+TEST(PerturbationOracle, CountsMatchBelowDoublesRange) {
+  Check(ScaledView("i, 1e-400", "0", "1", "1e-400", 2000));
+  // The reference a fifth of a picture from i escapes early: the pixels
+  // nearer i rebase with deltas far below double.
+  static const std::string offIm = "1." + std::string(400, '0') + "3";
+  Check(ScaledView("i, off-centre, 1e-400", "2e-401", offIm.c_str(), "1e-400", 2000));
+  // Every fourth row: the oracle's 3400-bit iterations of 2304 pixels would
+  // take a quarter of a minute.
+  View deepest = ScaledView("i, 1e-1000", "0", "1", "1e-1000", 4000);
+  deepest.rowStride = 4;
+  Check(deepest);
+}
+
+// Where plain deltas still work, scaled ones give the same counts but for a
+// few boundary pixels: 1e-200 beside i, handed in as they are and scaled.
+TEST(PerturbationOracle, ScaledDeltasCountAsPlainOnesWhereBothWork) {
+  const View plain{"i, 1e-200", "0", "1", 1e-200, 2000};
+  const std::vector<int> want = PerturbedCounts(plain);
+  for (const int scale : {-600, -100, 300}) {
+    View scaled = plain;
+    scaled.zoom = std::ldexp(plain.zoom, -scale);
+    scaled.scale = scale;
+    const std::vector<int> got = PerturbedCounts(scaled);
+    int differ = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) differ += got[i] != want[i];
+    std::printf("scaled by 2^%d: %d of %zu counts differ\n", scale, differ, want.size());
+    EXPECT_LE(differ * 200, static_cast<int>(want.size())) << scale;
+  }
+}
+
 // A reference inside a minibrot passes close to 0 once a period: without
 // rebasing, the pixels around it would follow its orbit in blobs of one
 // count.
 TEST(PerturbationOracle, NoGlitchAroundAMinibrotWhoseReferenceIsInside) {
-  const Nucleus nucleus = FindNucleus(-0.7436438870371589, 0.1318259042053123, 998, 256);
+  const Nucleus nucleus = FindNucleus("-0.7436438870371589", "0.1318259042053123", 998, 256);
   Check({"seahorse, 1e-12", "-0.7436438870371589", "0.1318259042053123", 1e-12, 4000});
   Check({"minibrot p998, 2e-14", nucleus.re.c_str(), nucleus.im.c_str(), 2e-14, 8000});
   const Nucleus beside =
-      FindNucleus(-0.7436438870371589, 0.1318259042053123, 998, 256, 0.31e-14, -0.17e-14);
+      FindNucleus("-0.7436438870371589", "0.1318259042053123", 998, 256, 0.31e-14, -0.17e-14);
   Check({"beside p998, 1.5e-14", beside.re.c_str(), beside.im.c_str(), 1.5e-14, 8000});
+}
+
+// Below double's range beside a minibrot: the period-413 one 1.3e-155 from
+// i, some 1e-310 across. Centred on its nucleus the reference comes back
+// near 0 once a period; beside it the centre's orbit passes near 0 and the
+// pixels nearer the minibrot rebase there, their deltas far below double.
+TEST(PerturbationOracle, NoGlitchBesideAMinibrotBelowDoublesRange) {
+  const std::string start = "1." + std::string(154, '0') + "4";
+  const Nucleus nucleus = FindNucleus("1.25e-155", start.c_str(), 413, 1200);
+  View on =
+      ScaledView("minibrot p413, 1e-310", nucleus.re.c_str(), nucleus.im.c_str(), "1e-310", 8000);
+  on.rowStride = 4;
+  Check(on);
+  const Nucleus beside =
+      FindNucleus("1.25e-155", start.c_str(), 413, 1200, 0.31 * on.zoom, -0.17 * on.zoom, on.scale);
+  View off =
+      ScaledView("beside p413, 1e-310", beside.re.c_str(), beside.im.c_str(), "1e-310", 8000);
+  off.rowStride = 4;
+  Check(off);
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ struct PixelJob {
   double offsetRe = 0.0;  // centre - reference
   double offsetIm = 0.0;
   PixelBuffers* planes = nullptr;
-  PixelSteps steps{};
+  PixelSteps steps{};       // in units of 2^scale
+  PixelSteps planeSteps{};  // the same in plain doubles (0 below their range), for the light
+  int scale = 0;            // the kernel's scaleExponent: nonzero only below double's range
   double centreRe = 0.0;
   double centreIm = 0.0;
   int maxIt = 1;
@@ -59,13 +61,18 @@ struct PixelJob {
 
 // A point's loop result finished as the kernel finishes it: the extra
 // iteration and the smoothing fraction. (pr, pi): its offset from the centre.
+double PlaneOffset(const PixelJob& job, double offset) {
+  return job.scale == 0 ? offset : std::ldexp(offset, job.scale);
+}
+
 EscapeSample Finished(const PixelJob& job, int count, double zr, double zi, double pr, double pi) {
   EscapeSample out;
   out.count = count;
   out.zre = zr;
   out.zim = zi;
   if (count < job.maxIt) {
-    ApplyEscapeMap(0, out.zre, out.zim, job.centreRe + pr, job.centreIm + pi);
+    ApplyEscapeMap(0, out.zre, out.zim, job.centreRe + PlaneOffset(job, pr),
+                   job.centreIm + PlaneOffset(job, pi));
     out.frac = EscapeFraction(out.zre, out.zim, job.logs);
   }
   return out;
@@ -102,6 +109,7 @@ void RunRows(void* context, int) {
     PerturbBatchJob batch{job.orbit, dr.data(),     di.data(), planes.width,
                           job.maxIt, counts.data(), zr.data(), zi.data()};
     batch.skips = job.skips;
+    batch.scaleExponent = job.scale;
     PerturbBatch(batch);
     rebases += batch.rebases;
     // The half-step neighbours the relief light compares heights with, of
@@ -130,6 +138,7 @@ void RunRows(void* context, int) {
       PerturbBatchJob around{job.orbit, nr.data(),     ni.data(),  static_cast<int>(m),
                              job.maxIt, ncount.data(), nzr.data(), nzi.data()};
       around.skips = job.skips;
+      around.scaleExponent = job.scale;
       PerturbBatch(around);
     }
     std::size_t k = 0;
@@ -142,10 +151,10 @@ void RunRows(void* context, int) {
       // The extra iteration and the fraction, as the plain kernel takes them.
       EscapedPoint point;
       point.sample = Finished(job, counts[x], zr[x], zi[x], pr[x], pi[x]);
-      point.x = job.centreRe + pr[x];
-      point.y = job.centreIm + pi[x];
-      point.colStep = job.steps.column;
-      point.rowStep = job.steps.row;
+      point.x = job.centreRe + PlaneOffset(job, pr[x]);
+      point.y = job.centreIm + PlaneOffset(job, pi[x]);
+      point.colStep = job.planeSteps.column;
+      point.rowStep = job.planeSteps.row;
       point.maxIt = job.maxIt;
       double frac = point.sample.frac;
       float shade = kUnlitShade;
@@ -186,20 +195,31 @@ FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const Progress
   const int maxIt = s.location.Limit > 0 ? s.location.Limit : kDefaultIterationLimit;
   FractalLocation view = s.location;
   view.Zoom = deep.zoom;
+  // Below double's range the steps and offsets are taken in units of
+  // 2^scale, and the kernel is told so.
+  int scale = 0;
+  if (deep.zoomExponent != 0) {
+    const ZoomPower power = DeepZoomPower(deep);
+    view.Zoom = power.value;
+    scale = power.exponent;
+  }
   const PixelSteps steps = ComputePixelSteps(view, request.referenceHeight);
-  const int bits = PrecisionBitsFor(deep.zoom / request.referenceHeight);
+  const int bits = PrecisionBitsFor(view.Zoom / request.referenceHeight, scale);
 
   // The largest offset of a pixel from the centre.
   const double reach = std::hypot(request.size.width / 2 + 1, request.size.height / 2 + 1) *
-                       deep.zoom / request.referenceHeight;
+                       view.Zoom / request.referenceHeight;
   ChosenReference chosen;
-  if (!ChooseReference(deep.centreRe, deep.centreIm, bits, maxIt, reach, chosen)) return result;
+  if (!ChooseReference(deep.centreRe, deep.centreIm, bits, maxIt, reach, chosen, scale)) {
+    return result;
+  }
   const ReferenceOrbit& orbit = chosen.orbit;
   const double orbitMs = MsSince(start);
   // ... from the reference, which bounds every skip's reach.
   const auto tableStart = Clock::now();
   const double dcMax = reach + std::hypot(chosen.offsetRe, chosen.offsetIm);
   BilinearTable table;
+  skip = skip && scale == 0;  // the skips take plain deltas
   if (skip) table = BuildBilinearTable(orbit, dcMax);
   skip = skip && SkippingPays(table, dcMax);
   const double tableMs = MsSince(tableStart);
@@ -220,6 +240,14 @@ FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const Progress
   job.skips = skip ? &table : nullptr;
   job.planes = &planes;
   job.steps = steps;
+  job.scale = scale;
+  job.planeSteps = steps;
+  if (scale != 0) {
+    for (Complex2* step : {&job.planeSteps.column, &job.planeSteps.row}) {
+      step->re = std::ldexp(step->re, scale);
+      step->im = std::ldexp(step->im, scale);
+    }
+  }
   job.centreRe = centreRe;
   job.centreIm = centreIm;
   job.maxIt = maxIt;
@@ -247,7 +275,7 @@ FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const Progress
   const double pixelsMs = MsSince(pixelsStart);
 
   // Readers without deep zoom draw the clamped view around the same centre.
-  s.location.Zoom = ClampZoom(deep.zoom);
+  s.location.Zoom = ClampZoom(deep.zoomExponent != 0 ? kMinDeepZoom : deep.zoom);
   const PixelSteps clamped = ComputePixelSteps(s.location, request.referenceHeight);
   const double halfW = request.size.width / 2;
   const double halfH = request.size.height / 2;
