@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "reference_orbit.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 // Newton's steps at most, and the longest period tried: each step iterates
 // the period once in MPFR.
-constexpr int kNewtonSteps = 32;
+constexpr int kNewtonSteps = 64;
 constexpr int kLongestPeriod = 20000;
 
 class Reals {
@@ -31,30 +32,34 @@ class Reals {
   std::array<mpfr_ptr, 10> all_{cr, ci, zr, zi, dr, di, a, b, t, n};
 };
 
-// The index n >= 1 where |z_n| is smallest before escape or the limit.
-int ClosestReturn(Reals& r, int maxIt) {
+// The indices n >= 2 where |z_n| comes nearer 0 than ever before (before
+// escape or the limit), rising: the periods of the minibrots whose atom
+// domains hold the centre, the deepest last.
+std::vector<int> CloserReturns(Reals& r, int maxIt) {
+  std::vector<int> periods;
   mpfr_set_zero(r.zr, 1);
   mpfr_set_zero(r.zi, 1);
-  double best = INFINITY;
-  int at = 0;
-  for (int k = 1; k <= maxIt; ++k) {
+  mpfr_set_inf(r.dr, 1);  // the nearest return so far, squared
+  for (int k = 1; k <= maxIt + 1; ++k) {
     mpfr_sqr(r.a, r.zr, MPFR_RNDN);
     mpfr_sqr(r.b, r.zi, MPFR_RNDN);
+    // |z_{k-1}|^2, in MPFR: deep down it lies below double's range.
+    mpfr_add(r.n, r.a, r.b, MPFR_RNDN);
+    if (k >= 2) {
+      if (mpfr_cmp_d(r.n, kEscapeRadiusSquared) > 0) break;
+      if (mpfr_less_p(r.n, r.dr)) {
+        mpfr_set(r.dr, r.n, MPFR_RNDN);
+        if (k - 1 >= 2) periods.push_back(k - 1);
+      }
+    }
+    if (k > maxIt) break;
     mpfr_mul(r.t, r.zr, r.zi, MPFR_RNDN);
     mpfr_sub(r.a, r.a, r.b, MPFR_RNDN);
     mpfr_add(r.zr, r.a, r.cr, MPFR_RNDN);
     mpfr_mul_2ui(r.t, r.t, 1, MPFR_RNDN);
     mpfr_add(r.zi, r.t, r.ci, MPFR_RNDN);
-    const double x = mpfr_get_d(r.zr, MPFR_RNDN);
-    const double y = mpfr_get_d(r.zi, MPFR_RNDN);
-    const double m = x * x + y * y;
-    if (m > kEscapeRadiusSquared) break;
-    if (m < best) {
-      best = m;
-      at = k;
-    }
   }
-  return at;
+  return periods;
 }
 
 // One Newton step on z_p(c) = 0 (dz' = 2 z dz + 1); leaves |step| in r.n.
@@ -106,49 +111,89 @@ std::string Text(mpfr_t value, int bits) {
   return out;
 }
 
-}  // namespace
-
-bool ChooseReference(std::string_view re, std::string_view im, int bits, int maxIt, double reach,
-                     ChosenReference& chosen) {
-  chosen = {};
-  if (!ComputeReferenceOrbit(re, im, bits, maxIt, chosen.orbit)) return false;
-  if (!(reach > 0.0) || !std::isfinite(reach)) return true;
-  const int work = bits + 32;
-  Reals r(work);
-  Reals centre(work);
-  if (mpfr_set_str(r.cr, std::string(re).c_str(), 10, MPFR_RNDN) != 0 ||
-      mpfr_set_str(r.ci, std::string(im).c_str(), 10, MPFR_RNDN) != 0) {
-    return true;
-  }
-  mpfr_set(centre.cr, r.cr, MPFR_RNDN);
-  mpfr_set(centre.ci, r.ci, MPFR_RNDN);
-  const int period = ClosestReturn(r, maxIt);
-  if (period < 2 || period > kLongestPeriod) return true;
-  // Converged once a step is below the last bits of a pixel.
-  const double settled = reach * 0x1p-40;
+// Newton's method from the centre for the nucleus of `period`, and its
+// orbit of one period, when the nucleus lies within 2^20 reach of the centre
+// and its orbit returns to 0.
+bool NucleusServes(Reals& r, Reals& centre, int period, int work, double reach,
+                   ChosenReference& chosen) {
+  // Converged once a step is down to the last bits of the working precision.
+  const double settled = std::ldexp(1.0 + std::fabs(mpfr_get_d(r.cr, MPFR_RNDN)) +
+                                        std::fabs(mpfr_get_d(r.ci, MPFR_RNDN)),
+                                    16 - work);
   bool converged = false;
   for (int step = 0; step < kNewtonSteps && !converged; ++step) {
     NewtonStep(r, period);
     const double size = mpfr_get_d(r.n, MPFR_RNDN);
-    if (!std::isfinite(size)) return true;
+    if (!std::isfinite(size)) return false;
     converged = size < settled;
   }
-  if (!converged) return true;
+  if (!converged) return false;
   // centre - nucleus, which every pixel's offset takes on.
   mpfr_sub(r.a, centre.cr, r.cr, MPFR_RNDN);
   mpfr_sub(r.b, centre.ci, r.ci, MPFR_RNDN);
   const double offRe = mpfr_get_d(r.a, MPFR_RNDN);
   const double offIm = mpfr_get_d(r.b, MPFR_RNDN);
-  if (!(std::hypot(offRe, offIm) < reach * 0x1p20)) return true;
+  if (!(std::hypot(offRe, offIm) < reach * 0x1p20)) return false;
   ReferenceOrbit nucleus;
-  if (!ComputeReferenceOrbit(Text(r.cr, work), Text(r.ci, work), bits, maxIt, nucleus)) {
-    return true;
+  if (!ComputeReferenceOrbit(Text(r.cr, work), Text(r.ci, work), work, period, nucleus) ||
+      nucleus.Size() != static_cast<std::size_t>(period) + 1) {
+    return false;
   }
-  // Only a reference that outlives the centre's is worth the change.
-  if (nucleus.Size() < chosen.orbit.Size()) return true;
+  // A true return: Z_p nearer 0 than any pixel's delta, or the rebase there
+  // would throw the points far from the orbit's start.
+  const double backRe = nucleus.re.back(), backIm = nucleus.im.back();
+  if (!(std::hypot(backRe, backIm) < reach)) return false;
   chosen.orbit = std::move(nucleus);
   chosen.offsetRe = offRe;
   chosen.offsetIm = offIm;
   chosen.period = period;
   return true;
+}
+
+// The nucleus of the minibrot the centre's orbit comes closest to, as a
+// reference of one period: Z_0 .. Z_p with Z_p next to 0, so that a point
+// rebases there onto the start with its delta unchanged and crosses the next
+// period in the same few skips. False when there is none within reach.
+bool ChooseNucleus(std::string_view re, std::string_view im, int bits, int maxIt, double reach,
+                   ChosenReference& chosen) {
+  if (!(reach > 0.0) || !std::isfinite(reach)) return false;
+  // Z_p moves by about |c - nucleus| / (the minibrot's size), and it must
+  // come nearer 0 than the pixels' deltas: the nucleus and its orbit take
+  // twice the view's bits.
+  const int work = 2 * bits;
+  Reals r(work);
+  Reals centre(work);
+  if (mpfr_set_str(r.cr, std::string(re).c_str(), 10, MPFR_RNDN) != 0 ||
+      mpfr_set_str(r.ci, std::string(im).c_str(), 10, MPFR_RNDN) != 0) {
+    return false;
+  }
+  mpfr_set(centre.cr, r.cr, MPFR_RNDN);
+  mpfr_set(centre.ci, r.ci, MPFR_RNDN);
+  std::vector<int> periods;
+  {
+    Reals scan(bits + 32);
+    mpfr_set(scan.cr, r.cr, MPFR_RNDN);
+    mpfr_set(scan.ci, r.ci, MPFR_RNDN);
+    periods = CloserReturns(scan, maxIt);
+  }
+  // The lowest period that serves: its blocks are the fewest iterations a
+  // point crosses in one skip, and its nucleus is the nearest to its
+  // points' orbits. Minibrots of low period lie far away and fail the reach.
+  for (const int period : periods) {
+    if (period > kLongestPeriod) break;
+    mpfr_set(r.cr, centre.cr, MPFR_RNDN);
+    mpfr_set(r.ci, centre.ci, MPFR_RNDN);
+    if (NucleusServes(r, centre, period, work, reach, chosen)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ChooseReference(std::string_view re, std::string_view im, int bits, int maxIt, double reach,
+                     ChosenReference& chosen) {
+  chosen = {};
+  if (ChooseNucleus(re, im, bits, maxIt, reach, chosen)) return true;
+  chosen = {};
+  return ComputeReferenceOrbit(re, im, bits, maxIt, chosen.orbit);
 }
