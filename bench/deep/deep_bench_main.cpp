@@ -81,8 +81,9 @@ int main(int argc, char** argv) {
   FrameStorage storage;
   DeepFigures f;
   {
+    // Warms the storage and the caches; the skipping frame is the quick one.
     Scene warm = deep;
-    RenderDeep(warm, request, {}, storage, &f, false);
+    RenderDeep(warm, request, {}, storage, &f, true);
   }
   for (const bool skip : {false, true}) {
     Scene run = deep;
@@ -101,7 +102,10 @@ int main(int argc, char** argv) {
     std::printf("  pixels           %9.1f ms  (%lld rebases)\n", f.pixelsMs,
                 static_cast<long long>(f.rebases));
   }
+  // The table holds one run per reference entry (a binary tree without its
+  // leaves) and one index.
   std::printf("memory per million reference iterations: orbit %.0f MB, table of skips %.0f MB\n",
-              2.0 * sizeof(double), 2.0 * sizeof(BilinearTable::Step));
+              2.0 * sizeof(double),
+              static_cast<double>(sizeof(BilinearTable::Step) + sizeof(std::int32_t)));
   return 0;
 }

@@ -96,7 +96,10 @@ PerturbedPoint PerturbLoopSkipping(const ReferenceOrbit& orbit, const BilinearTa
   const double* zr = orbit.re.data();
   const double* zi = orbit.im.data();
   const BilinearTable::Step* steps = table.steps.data();
-  const std::int32_t* first = table.first.data();
+  // A table made for another orbit (or none) offers no runs.
+  static const std::vector<std::int32_t> kNone(2, 0);
+  const bool fits = table.first.size() == orbit.Size() + 1;
+  const std::int32_t* first = fits ? table.first.data() : kNone.data();
   const std::size_t last = orbit.Size() - 1;
   double dr = dcRe;
   double di = dcIm;
@@ -115,11 +118,12 @@ PerturbedPoint PerturbLoopSkipping(const ReferenceOrbit& orbit, const BilinearTa
     // limit. A longer run from m holds within the radius of a shorter one at
     // most, so the search climbs and stops at the first that fails: where
     // nothing can be skipped, that costs one test.
-    const std::int32_t end = first[m + 1];
+    const std::size_t at = fits ? m : 0;
+    const std::int32_t end = first[at + 1];
     const BilinearTable::Step* best = nullptr;
     const double d2 = dr * dr + di * di;
     const int left = maxIt - count;
-    for (std::int32_t k = first[m]; k < end; ++k) {
+    for (std::int32_t k = first[at]; k < end; ++k) {
       const BilinearTable::Step& s = steps[k];
       if (s.span > left || !(d2 < s.r2)) break;
       best = &s;

@@ -16,16 +16,18 @@
 // where none does it steps once.
 struct BilinearTable {
   struct Step {
-    double ar, ai;  // A
-    double br, bi;  // B
-    double r2;      // |d|^2 below which the run holds
+    double ar, ai;      // A
+    double br, bi;      // B
+    double r2;          // |d|^2 below which the run holds
     std::int32_t span;  // steps the run takes, >= 2
   };
   // The runs starting at index m are steps[first[m] .. first[m + 1]), by
   // span rising; first has an entry for every index of the orbit and one more.
   std::vector<Step> steps;
   std::vector<std::int32_t> first;
-  std::size_t Bytes() const { return steps.size() * sizeof(Step) + first.size() * sizeof(std::int32_t); }
+  std::size_t Bytes() const {
+    return steps.size() * sizeof(Step) + first.size() * sizeof(std::int32_t);
+  }
 };
 
 // The relative size of the dropped d^2 beside the kept terms that a run

@@ -117,9 +117,9 @@ std::string Text(mpfr_t value, int bits) {
 bool NucleusServes(Reals& r, Reals& centre, int period, int work, double reach,
                    ChosenReference& chosen) {
   // Converged once a step is down to the last bits of the working precision.
-  const double settled = std::ldexp(1.0 + std::fabs(mpfr_get_d(r.cr, MPFR_RNDN)) +
-                                        std::fabs(mpfr_get_d(r.ci, MPFR_RNDN)),
-                                    16 - work);
+  const double settled = std::ldexp(
+      1.0 + std::fabs(mpfr_get_d(r.cr, MPFR_RNDN)) + std::fabs(mpfr_get_d(r.ci, MPFR_RNDN)),
+      16 - work);
   bool converged = false;
   for (int step = 0; step < kNewtonSteps && !converged; ++step) {
     NewtonStep(r, period);
