@@ -115,18 +115,27 @@ PerturbedPoint PerturbLoopSkipping(const ReferenceOrbit& orbit, const BilinearTa
       break;
     }
     // The longest run from here that holds for this d and stays within the
-    // limit. A longer run from m holds within the radius of a shorter one at
-    // most, so the search climbs and stops at the first that fails: where
-    // nothing can be skipped, that costs one test.
+    // limit. Where a point follows the reference, the longest run from the
+    // start of a period holds, and one test takes it. Otherwise the search
+    // climbs from the shortest and stops at the first that fails (a longer
+    // run from m holds within the radius of a shorter one at most): where
+    // nothing can be skipped, that costs one test more.
     const std::size_t at = fits ? m : 0;
-    const std::int32_t end = first[at + 1];
+    const std::int32_t begin = first[at], end = first[at + 1];
     const BilinearTable::Step* best = nullptr;
-    const double d2 = dr * dr + di * di;
-    const int left = maxIt - count;
-    for (std::int32_t k = first[at]; k < end; ++k) {
-      const BilinearTable::Step& s = steps[k];
-      if (s.span > left || !(d2 < s.r2)) break;
-      best = &s;
+    if (begin < end) {
+      const double d2 = dr * dr + di * di;
+      const int left = maxIt - count;
+      const BilinearTable::Step& longest = steps[end - 1];
+      if (longest.span <= left && d2 < longest.r2) {
+        best = &longest;
+      } else {
+        for (std::int32_t k = begin; k < end - 1; ++k) {
+          const BilinearTable::Step& s = steps[k];
+          if (s.span > left || !(d2 < s.r2)) break;
+          best = &s;
+        }
+      }
     }
     if (best != nullptr) {
       const BilinearTable::Step& s = *best;
