@@ -11,9 +11,9 @@
 // The runs are the nodes of a balanced binary tree over the reference's
 // steps 1 .. last - 1 (its root is the whole orbit, so a point just rebased
 // onto a nucleus reference of period p crosses the period in one skip), each
-// with the radius of d within which it holds. A point at index m tries the
-// runs that start at m, shortest first, and takes the longest that holds;
-// where none does it steps once.
+// with the radius of d within which it holds. A point at index m takes the
+// longest run starting at m that holds (that one first, then climbing from
+// the shortest); where none does it steps once.
 struct BilinearTable {
   struct Step {
     double ar, ai;      // A
@@ -25,15 +25,14 @@ struct BilinearTable {
   // span rising; first has an entry for every index of the orbit and one more.
   std::vector<Step> steps;
   std::vector<std::int32_t> first;
-  std::size_t Bytes() const {
-    return steps.size() * sizeof(Step) + first.size() * sizeof(std::int32_t);
-  }
 };
 
 // The relative size of the dropped d^2 beside the kept terms that a run
-// allows: a single step holds while |d| < kSkipTolerance |Z|. The oracle
-// test finds the counts of a direct high-precision iteration up to well above
-// it.
+// allows: a single step holds while |d| < kSkipTolerance |Z|. Against a
+// direct high-precision iteration, views at 1e-100 and 1e-200 keep every
+// count up to 2^-20, but beside a minibrot at 1.5e-14, where the deltas come
+// up to the radii, 2^-40 already moves 2 counts of 576. Deep down the strict
+// value costs little: the deltas lie far inside the radii.
 inline constexpr double kSkipTolerance = 0x1p-46;
 
 // The table for a reference and the largest |dc| of the picture (the
