@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bilinear_skip.h"
 #include "reference_orbit.h"
 
 namespace {
@@ -111,21 +112,38 @@ std::string Text(mpfr_t value, int bits) {
   return out;
 }
 
+// Whether every point of the picture follows the nucleus' orbit for a
+// whole period: the skip across it, from index 1, holds for the largest
+// offset. Such a point's delta stays far below the orbit, where it keeps its
+// bits; a point that parts from the orbit carries only double's bits of z.
+bool PictureFollows(const ReferenceOrbit& nucleus, double dcMax) {
+  const BilinearTable table = BuildBilinearTable(nucleus, dcMax);
+  if (table.first.size() < 3 || table.first[1] == table.first[2]) return false;
+  const BilinearTable::Step& whole = table.steps[static_cast<std::size_t>(table.first[2] - 1)];
+  return dcMax * dcMax < whole.r2;
+}
+
 // Newton's method from the centre for the nucleus of `period`, and its
-// orbit of one period, when the nucleus lies within 2^20 reach of the centre
-// and its orbit returns to 0.
-bool NucleusServes(Reals& r, Reals& centre, int period, int work, double reach,
+// orbit of one period, when the nucleus lies within 2^20 reach of the
+// centre, its orbit returns to 0 and (if asked) the picture follows it.
+bool NucleusServes(Reals& r, Reals& centre, int period, int work, double reach, bool follow,
                    ChosenReference& chosen) {
   // Converged once a step is down to the last bits of the working precision.
   const double settled = std::ldexp(
       1.0 + std::fabs(mpfr_get_d(r.cr, MPFR_RNDN)) + std::fabs(mpfr_get_d(r.ci, MPFR_RNDN)),
       16 - work);
+  const double farthest = reach * 0x1p20;
   bool converged = false;
   for (int step = 0; step < kNewtonSteps && !converged; ++step) {
     NewtonStep(r, period);
     const double size = mpfr_get_d(r.n, MPFR_RNDN);
     if (!std::isfinite(size)) return false;
     converged = size < settled;
+    // Headed for a nucleus out of reach: give up before the last steps.
+    mpfr_sub(r.a, centre.cr, r.cr, MPFR_RNDN);
+    mpfr_sub(r.b, centre.ci, r.ci, MPFR_RNDN);
+    if (!(std::hypot(mpfr_get_d(r.a, MPFR_RNDN), mpfr_get_d(r.b, MPFR_RNDN)) < 2.0 * farthest))
+      return false;
   }
   if (!converged) return false;
   // centre - nucleus, which every pixel's offset takes on.
@@ -133,7 +151,8 @@ bool NucleusServes(Reals& r, Reals& centre, int period, int work, double reach,
   mpfr_sub(r.b, centre.ci, r.ci, MPFR_RNDN);
   const double offRe = mpfr_get_d(r.a, MPFR_RNDN);
   const double offIm = mpfr_get_d(r.b, MPFR_RNDN);
-  if (!(std::hypot(offRe, offIm) < reach * 0x1p20)) return false;
+  const double offset = std::hypot(offRe, offIm);
+  if (!(offset < farthest)) return false;
   ReferenceOrbit nucleus;
   if (!ComputeReferenceOrbit(Text(r.cr, work), Text(r.ci, work), work, period, nucleus) ||
       nucleus.Size() != static_cast<std::size_t>(period) + 1) {
@@ -143,6 +162,7 @@ bool NucleusServes(Reals& r, Reals& centre, int period, int work, double reach,
   // would throw the points far from the orbit's start.
   const double backRe = nucleus.re.back(), backIm = nucleus.im.back();
   if (!(std::hypot(backRe, backIm) < reach)) return false;
+  if (follow && !PictureFollows(nucleus, offset + reach)) return false;
   chosen.orbit = std::move(nucleus);
   chosen.offsetRe = offRe;
   chosen.offsetIm = offIm;
@@ -150,10 +170,10 @@ bool NucleusServes(Reals& r, Reals& centre, int period, int work, double reach,
   return true;
 }
 
-// The nucleus of the minibrot the centre's orbit comes closest to, as a
-// reference of one period: Z_0 .. Z_p with Z_p next to 0, so that a point
-// rebases there onto the start with its delta unchanged and crosses the next
-// period in the same few skips. False when there is none within reach.
+// A nucleus of a minibrot whose atom domain holds the centre, as a reference
+// of one period: Z_0 .. Z_p with Z_p next to 0, so that a point rebases there
+// onto the start with its delta unchanged and crosses the next period in the
+// same few skips. False when there is none within reach.
 bool ChooseNucleus(std::string_view re, std::string_view im, int bits, int maxIt, double reach,
                    ChosenReference& chosen) {
   if (!(reach > 0.0) || !std::isfinite(reach)) return false;
@@ -176,16 +196,22 @@ bool ChooseNucleus(std::string_view re, std::string_view im, int bits, int maxIt
     mpfr_set(scan.ci, r.ci, MPFR_RNDN);
     periods = CloserReturns(scan, maxIt);
   }
-  // The lowest period that serves: its blocks are the fewest iterations a
-  // point crosses in one skip, and its nucleus is the nearest to its
-  // points' orbits. Minibrots of low period lie far away and fail the reach.
+  // The lowest period that the picture follows: a point crosses each period
+  // in one skip. A nucleus of lower period lies far away, or the points part
+  // from its orbit (their counts near the seahorse valley at 1e-12 went wrong
+  // by the percent about a period-78 nucleus they did not follow).
   for (const int period : periods) {
     if (period > kLongestPeriod) break;
     mpfr_set(r.cr, centre.cr, MPFR_RNDN);
     mpfr_set(r.ci, centre.ci, MPFR_RNDN);
-    if (NucleusServes(r, centre, period, work, reach, chosen)) return true;
+    if (NucleusServes(r, centre, period, work, reach, true, chosen)) return true;
   }
-  return false;
+  // Else the deepest return's: a reference that never escapes, which the
+  // points near the minibrot follow and the others leave by rebasing.
+  if (periods.empty() || periods.back() > kLongestPeriod) return false;
+  mpfr_set(r.cr, centre.cr, MPFR_RNDN);
+  mpfr_set(r.ci, centre.ci, MPFR_RNDN);
+  return NucleusServes(r, centre, periods.back(), work, reach, false, chosen);
 }
 
 }  // namespace

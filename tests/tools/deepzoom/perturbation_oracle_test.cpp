@@ -241,6 +241,7 @@ struct WideView {
   int stride;
   int period;           // of the nucleus expected as the reference
   double skippedShare;  // of the iterations, at least
+  int wrongPer200 = 1;  // counts at most
 };
 
 void CheckWide(const WideView& v) {
@@ -280,8 +281,8 @@ void CheckWide(const WideView& v) {
   std::printf("oracle %-22s p%d counts %d..%d wrong %d, skipping %d of %d, skipped %.4f\n", v.name,
               chosen.period, lowest, highest, wrongPlain, wrongSkipping, n,
               static_cast<double>(skipped) / static_cast<double>(total));
-  EXPECT_LE(wrongPlain * 200, n) << v.name;
-  EXPECT_LE(wrongSkipping * 200, n) << v.name;
+  EXPECT_LE(wrongPlain * 200, n * v.wrongPer200) << v.name;
+  EXPECT_LE(wrongSkipping * 200, n * v.wrongPer200) << v.name;
   EXPECT_GT(highest - lowest, 10) << v.name;
   EXPECT_GE(static_cast<double>(skipped), v.skippedShare * static_cast<double>(total)) << v.name;
 }
@@ -290,7 +291,7 @@ void CheckWide(const WideView& v) {
 // (docs/views/deep-i-minibrot4953-3e100.kiv), at a lower limit: its frame
 // perturbs about the period-127 nucleus 3.4e-95 away, 2^26 pixel steps, and
 // crosses each period but the last in one skip.
-TEST(PerturbationOracle, ANucleusOfLowPeriodFarOffServesAMinibrotView) {
+TEST(PerturbationOracle, TheReferenceOfAFullSizeFrameKeepsItsCounts) {
   CheckWide({"minibrot p4953, 3e-100",
              "0.000000000000000000000000000000000000000000000004909422158919840871142816985362"
              "246675019839624844131819969330785733208510470",
@@ -303,6 +304,15 @@ TEST(PerturbationOracle, ANucleusOfLowPeriodFarOffServesAMinibrotView) {
              "-0.74364388703715887077806454349364257504760996232125506021389",
              "0.13182590420531229282109735487476726526298859967904297493748", 1.5e-14, 8000, 60,
              998, 0.0});
+  // A period-78 nucleus lies 2^28 pixel steps from this view, but its points
+  // part from its orbit within the period and keep only double's bits there:
+  // about it, 15 of 576 counts of a like grid went wrong. About p998 a few
+  // do, where the counts run into thousands and rounding parts the boundary
+  // pixels.
+  CheckWide({"seahorse p998, 1e-12",
+             "-0.74364388703715887077806454349364257504760996232125506021389",
+             "0.13182590420531229282109735487476726526298859967904297493748", 1e-12, 4000, 60, 998,
+             0.0, 2});
 }
 
 }  // namespace
