@@ -14,6 +14,35 @@ struct Run {
   double ar, ai, br, bi, r;
 };
 
+// The single step from index m.
+Run Leaf(const ReferenceOrbit& orbit, std::size_t m, double tolerance) {
+  const double zr = orbit.re[m], zi = orbit.im[m];
+  return {2.0 * zr, 2.0 * zi, 1.0, 0.0, tolerance * Modulus(zr, zi)};
+}
+
+// x then y: d -> Ay (Ax d + Bx dc) + By dc. It holds where x does and where
+// x's result, at most |Ax| r + |Bx| dcMax, is within y's radius.
+Run Then(const Run& x, const Run& y, double dcMax) {
+  Run z{};
+  z.ar = y.ar * x.ar - y.ai * x.ai;
+  z.ai = y.ar * x.ai + y.ai * x.ar;
+  z.br = y.ar * x.br - y.ai * x.bi + y.br;
+  z.bi = y.ar * x.bi + y.ai * x.br + y.bi;
+  const double ax = Modulus(x.ar, x.ai);
+  const double bx = Modulus(x.br, x.bi);
+  const double fromY = ax > 0.0 ? std::max(0.0, (y.r - bx * dcMax) / ax) : 0.0;
+  z.r = std::min(x.r, fromY);
+  return z;
+}
+
+// Orbits up to this length (a nucleus reference of the longest period
+// tried) also get, from every index, the longest run that holds for deltas
+// up to the picture's largest |dc| (at most kLongestRun steps). A point
+// comes out of a close pass by 0, where no run holds, with a delta about
+// that size, at an index the tree's long runs do not start at.
+constexpr std::size_t kRunsFromEveryIndex = 20001;
+constexpr int kLongestRun = 2048;
+
 class TreeBuilder {
  public:
   TreeBuilder(const ReferenceOrbit& orbit, double dcMax, double tolerance,
@@ -23,27 +52,14 @@ class TreeBuilder {
   // The run over steps lo .. hi - 1; runs of two steps or more are stored in
   // preorder, so the runs starting at one index lie together, longest first.
   Run Build(std::size_t lo, std::size_t hi) {
-    if (hi - lo == 1) {
-      const double zr = orbit_.re[lo], zi = orbit_.im[lo];
-      return {2.0 * zr, 2.0 * zi, 1.0, 0.0, tolerance_ * Modulus(zr, zi)};
-    }
+    if (hi - lo == 1) return Leaf(orbit_, lo, tolerance_);
     const std::size_t slot = out_.size();
     out_.push_back({});
     startOf_.push_back(static_cast<std::int32_t>(lo));
     const std::size_t mid = lo + (hi - lo) / 2;
     const Run x = Build(lo, mid);
     const Run y = Build(mid, hi);
-    // x then y: d -> Ay (Ax d + Bx dc) + By dc. It holds where x does and
-    // where x's result, at most |Ax| r + |Bx| dcMax, is within y's radius.
-    Run z{};
-    z.ar = y.ar * x.ar - y.ai * x.ai;
-    z.ai = y.ar * x.ai + y.ai * x.ar;
-    z.br = y.ar * x.br - y.ai * x.bi + y.br;
-    z.bi = y.ar * x.bi + y.ai * x.br + y.bi;
-    const double ax = Modulus(x.ar, x.ai);
-    const double bx = Modulus(x.br, x.bi);
-    const double fromY = ax > 0.0 ? std::max(0.0, (y.r - bx * dcMax_) / ax) : 0.0;
-    z.r = std::min(x.r, fromY);
+    const Run z = Then(x, y, dcMax_);
     out_[slot] = {z.ar, z.ai, z.br, z.bi, z.r * z.r, static_cast<std::int32_t>(hi - lo)};
     return z;
   }
@@ -77,6 +93,43 @@ BilinearTable BuildBilinearTable(const ReferenceOrbit& orbit, double dcMax, doub
                  table.steps.begin() + static_cast<std::ptrdiff_t>(k));
   }
   table.first[size] = static_cast<std::int32_t>(k);
+  if (size > kRunsFromEveryIndex || !(dcMax > 0.0)) return table;
+  // The runs from every index, each among the tree's runs from there by
+  // span (a run longer than another from the same index holds within its
+  // radius at most, as the search expects).
+  std::vector<BilinearTable::Step> merged;
+  std::vector<std::int32_t> first(size + 1, 0);
+  merged.reserve(table.steps.size() + size);
+  const std::size_t last = size - 1;
+  for (std::size_t m = 0; m < size; ++m) {
+    first[m] = static_cast<std::int32_t>(merged.size());
+    BilinearTable::Step own{};
+    if (m >= 1 && m < last) {
+      Run run = Leaf(orbit, m, tolerance);
+      int span = 1;
+      for (std::size_t j = m + 1; j < last && span < kLongestRun; ++j) {
+        const Run next = Then(run, Leaf(orbit, j, tolerance), dcMax);
+        if (!(next.r >= dcMax)) break;
+        run = next;
+        ++span;
+      }
+      if (span >= 2 && run.r >= dcMax) own = {run.ar, run.ai, run.br, run.bi, run.r * run.r, span};
+    }
+    const auto begin = table.steps.begin() + table.first[m];
+    const auto end = table.steps.begin() + table.first[m + 1];
+    bool placed = own.span == 0;
+    for (auto it = begin; it != end; ++it) {
+      if (!placed && own.span <= it->span) {
+        if (own.span < it->span) merged.push_back(own);
+        placed = true;
+      }
+      merged.push_back(*it);
+    }
+    if (!placed) merged.push_back(own);
+  }
+  first[size] = static_cast<std::int32_t>(merged.size());
+  table.steps = std::move(merged);
+  table.first = std::move(first);
   return table;
 }
 

@@ -11,9 +11,13 @@
 // The runs are the nodes of a balanced binary tree over the reference's
 // steps 1 .. last - 1 (its root is the whole orbit, so a point just rebased
 // onto a nucleus reference of period p crosses the period in one skip), each
-// with the radius of d within which it holds. A point at index m takes the
-// longest run starting at m that holds (that one first, then climbing from
-// the shortest); where none does it steps once.
+// with the radius of d within which it holds. An orbit of one period also
+// has, from every index, the longest run that holds for deltas up to the
+// picture's largest |dc|: a nucleus' orbit passes close by 0 once every
+// period of the minibrots it lies in, no run holds across such a pass, and a
+// point comes out of it with a delta about that size at any index. A point
+// at index m takes the longest run starting at m that holds (that one first,
+// then climbing from the shortest); where none does it steps once.
 struct BilinearTable {
   struct Step {
     double ar, ai;      // A

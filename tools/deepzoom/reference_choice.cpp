@@ -16,6 +16,8 @@ namespace {
 // the period once in MPFR.
 constexpr int kNewtonSteps = 64;
 constexpr int kLongestPeriod = 20000;
+// How far a nucleus that the picture follows may lie, in picture reaches.
+constexpr double kNear = 2.0;
 
 class Reals {
  public:
@@ -162,7 +164,11 @@ bool NucleusServes(Reals& r, Reals& centre, int period, int work, double reach, 
   // would throw the points far from the orbit's start.
   const double backRe = nucleus.re.back(), backIm = nucleus.im.back();
   if (!(std::hypot(backRe, backIm) < reach)) return false;
-  if (follow && !PictureFollows(nucleus, offset + reach)) return false;
+  // A nucleus far off in pixels costs the deltas their last bits: at 3.3e-100
+  // with a limit of 100000, one of period 127 2^26 pixel steps away moved 22
+  // of 336 counts (so does moving the point by 2^-26 of a pixel; the centre's
+  // own orbit moved 2).
+  if (follow && !(offset < kNear * reach && PictureFollows(nucleus, offset + reach))) return false;
   chosen.orbit = std::move(nucleus);
   chosen.offsetRe = offRe;
   chosen.offsetIm = offIm;

@@ -229,9 +229,9 @@ TEST(PerturbationOracle, NoGlitchAroundAMinibrotWhoseReferenceIsInside) {
 }
 
 // A deep view drawn as the frame draws it: the reference chosen for a
-// 1920x1080 picture (a nucleus of low period, far off the centre in pixels,
-// its orbit kept for one period), and a coarse grid of that picture's
-// pixels, every stride-th one, against the direct iteration.
+// 1920x1080 picture (a nucleus, its orbit kept for one period), and a coarse
+// grid of that picture's pixels, every stride-th one, against the direct
+// iteration.
 struct WideView {
   const char* name;
   const char* re;
@@ -288,16 +288,18 @@ void CheckWide(const WideView& v) {
 }
 
 // The sample view of a period-4953 minibrot at 3.3e-100
-// (docs/views/deep-i-minibrot4953-3e100.kiv), at a lower limit: its frame
-// perturbs about the period-127 nucleus 3.4e-95 away, 2^26 pixel steps, and
-// crosses each period but the last in one skip.
+// (docs/views/deep-i-minibrot4953-3e100.kiv), at a lower limit. The period-127
+// nucleus 3.4e-95 away (2^26 pixel steps) is followed by every point for a
+// whole period, but its distance costs the deltas their last bits: with the
+// view's limit of 100000 it moved 22 of 336 counts, as moving the points by
+// 2^-26 of a pixel does. The view's own nucleus keeps them.
 TEST(PerturbationOracle, TheReferenceOfAFullSizeFrameKeepsItsCounts) {
   CheckWide({"minibrot p4953, 3e-100",
              "0.000000000000000000000000000000000000000000000004909422158919840871142816985362"
              "246675019839624844131819969330785733208510470",
              "0.999999999999999999999999999999999999999999999997550257049182442774864442483763"
              "331022942305716018929296681866049689864637702",
-             3.3333333333333333e-100, 16000, 80, 127, 0.99});
+             3.3333333333333333e-100, 16000, 80, 4953, 0.99});
   // Where double nearly resolves the view, the minibrot's own nucleus is the
   // nearest, and the deltas are too large beside the orbit for skips.
   CheckWide({"seahorse p998, 1.5e-14",
