@@ -9,6 +9,7 @@
 // the relief light are on (the default) unless "unlit" is given. Prints the
 // times, the reference orbit's share and its memory.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -103,9 +104,13 @@ int main(int argc, char** argv) {
                 static_cast<long long>(f.rebases));
   }
   // The table holds one run per reference entry (a binary tree without its
-  // leaves) and one index.
-  std::printf("memory per million reference iterations: orbit %.0f MB, table of skips %.0f MB\n",
-              2.0 * sizeof(double),
-              static_cast<double>(sizeof(BilinearTable::Step) + sizeof(std::int32_t)));
+  // leaves) and one index; an orbit of one period (a nucleus reference, at
+  // most 20001 entries) a second run from every index.
+  const double run = static_cast<double>(sizeof(BilinearTable::Step));
+  const double index = static_cast<double>(sizeof(std::int32_t));
+  std::printf(
+      "memory per million reference iterations: orbit %.0f MB, table of skips %.0f MB "
+      "(%.0f MB for one period of a nucleus)\n",
+      2.0 * sizeof(double), run + index, 2.0 * run + index);
   return 0;
 }
