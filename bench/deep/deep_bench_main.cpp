@@ -10,6 +10,7 @@
 // relief light are on (the default) unless "unlit" is given. Prints the times, the reference
 // orbit's share and its memory.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -96,8 +97,9 @@ int main(int argc, char** argv) {
   FrameStorage storage;
   DeepFigures f;
   {
+    // Warms the storage and the caches; the skipping frame is the quick one.
     Scene warm = deep;
-    RenderDeep(warm, request, {}, storage, &f, false);
+    RenderDeep(warm, request, {}, storage, &f, true);
   }
   for (const bool skip : {false, true}) {
     Scene run = deep;
@@ -116,7 +118,14 @@ int main(int argc, char** argv) {
     std::printf("  pixels           %9.1f ms  (%lld rebases)\n", f.pixelsMs,
                 static_cast<long long>(f.rebases));
   }
-  std::printf("memory per million reference iterations: orbit %.0f MB, table of skips %.0f MB\n",
-              2.0 * sizeof(double), 2.0 * sizeof(BilinearTable::Step));
+  // The table holds one run per reference entry (a binary tree without its
+  // leaves) and one index; an orbit of one period (a nucleus reference, at
+  // most 20001 entries) a second run from every index.
+  const double run = static_cast<double>(sizeof(BilinearTable::Step));
+  const double index = static_cast<double>(sizeof(std::int32_t));
+  std::printf(
+      "memory per million reference iterations: orbit %.0f MB, table of skips %.0f MB "
+      "(%.0f MB for one period of a nucleus)\n",
+      2.0 * sizeof(double), run + index, 2.0 * run + index);
   return 0;
 }

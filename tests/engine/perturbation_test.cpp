@@ -40,22 +40,25 @@ bool SameBits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-// A reference inside a minibrot (rebasing near 0 once a period) and one that
-// escapes early (rebasing at its end), with a batch whose length is no
-// multiple of the lane width.
+// A reference inside a minibrot (rebasing near 0 once a period), one that
+// escapes early (rebasing at its end) and a nucleus kept for one period
+// (rebasing at its end, next to 0, every period), with a batch whose length
+// is no multiple of the lane width.
 TEST(PerturbBatch, EveryModeGivesTheOnePointLoopsBits) {
   struct Case {
     double cr, ci, step;
     int maxIt;
+    int period = 0;  // > 0: the orbit ends there
   };
   const Case cases[] = {
       {-0.7436438870371589, 0.1318259042053123, 3e-14, 4000},
       {0.0, 1.0, 1e-9, 300},
       {0.5, 0.1, 1e-3, 500},
+      {-1.7548776662466927, 0.0, 1e-3, 500, 3},
   };
   ModeGuard guard;
   for (const Case& c : cases) {
-    const ReferenceOrbit orbit = DoubleOrbit(c.cr, c.ci, c.maxIt);
+    const ReferenceOrbit orbit = DoubleOrbit(c.cr, c.ci, c.period > 0 ? c.period : c.maxIt);
     std::vector<double> dr, di;
     for (int y = 0; y < 9; ++y) {
       for (int x = 0; x < 23; ++x) {

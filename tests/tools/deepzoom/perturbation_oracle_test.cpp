@@ -16,6 +16,7 @@
 #include "engine/bilinear_skip.h"
 #include "engine/escape_evaluator.h"
 #include "engine/perturbation.h"
+#include "reference_choice.h"
 #include "reference_orbit.h"
 
 namespace {
@@ -312,6 +313,95 @@ TEST(PerturbationOracle, NoGlitchBesideAMinibrotBelowDoublesRange) {
       ScaledView("beside p413, 1e-310", beside.re.c_str(), beside.im.c_str(), "1e-310", 8000);
   off.rowStride = 4;
   Check(off);
+}
+
+// A deep view drawn as the frame draws it: the reference chosen for a
+// 1920x1080 picture (a nucleus, its orbit kept for one period), and a coarse
+// grid of that picture's pixels, every stride-th one, against the direct
+// iteration.
+struct WideView {
+  const char* name;
+  const char* re;
+  const char* im;
+  double zoom;  // plane height of 784 pixels, as in a location file
+  int maxIt;
+  int stride;
+  int period;           // of the nucleus expected as the reference
+  double skippedShare;  // of the iterations, at least
+  int wrongPer200 = 1;  // counts at most
+};
+
+void CheckWide(const WideView& v) {
+  constexpr int kColumns = 24, kRows = 14;
+  const double step = v.zoom / 784;
+  const int bits = PrecisionBitsFor(step);
+  const double reach = std::hypot(961, 541) * step;
+  ChosenReference chosen;
+  ASSERT_TRUE(ChooseReference(v.re, v.im, bits, v.maxIt, reach, chosen));
+  EXPECT_EQ(chosen.period, v.period) << v.name;
+  EXPECT_EQ(chosen.orbit.Size(), static_cast<std::size_t>(chosen.period) + 1) << v.name;
+  const BilinearTable table =
+      BuildBilinearTable(chosen.orbit, reach + std::hypot(chosen.offsetRe, chosen.offsetIm));
+  DirectIteration direct(v.re, v.im, bits + 32);
+  int wrongPlain = 0, wrongSkipping = 0, lowest = v.maxIt, highest = 0;
+  long long skipped = 0, total = 0;
+  std::vector<int> want, got;
+  for (int y = 0; y < kRows; ++y) {
+    for (int x = 0; x < kColumns; ++x) {
+      const double dr = (x - kColumns / 2) * v.stride * step;
+      const double di = (y - kRows / 2) * v.stride * step;
+      const int count = direct.Count(dr, di, v.maxIt);
+      const double rr = chosen.offsetRe + dr, ri = chosen.offsetIm + di;
+      const PerturbedPoint plain = PerturbEscape(chosen.orbit, rr, ri, 0.0, 0.0, v.maxIt);
+      const PerturbedPoint skipping = PerturbLoopSkipping(chosen.orbit, table, rr, ri, v.maxIt);
+      wrongPlain += plain.count != count;
+      wrongSkipping += skipping.count != count;
+      skipped += skipping.skipped;
+      total += skipping.count;
+      lowest = std::min(lowest, count);
+      if (count < v.maxIt) highest = std::max(highest, count);
+      want.push_back(count);
+      got.push_back(skipping.count);
+    }
+  }
+  const int n = kColumns * kRows;
+  std::printf("oracle %-22s p%d counts %d..%d wrong %d, skipping %d of %d, skipped %.4f\n", v.name,
+              chosen.period, lowest, highest, wrongPlain, wrongSkipping, n,
+              static_cast<double>(skipped) / static_cast<double>(total));
+  EXPECT_LE(wrongPlain * 200, n * v.wrongPer200) << v.name;
+  EXPECT_LE(wrongSkipping * 200, n * v.wrongPer200) << v.name;
+  EXPECT_GT(highest - lowest, 10) << v.name;
+  EXPECT_GE(static_cast<double>(skipped), v.skippedShare * static_cast<double>(total)) << v.name;
+}
+
+// The sample view of a period-4953 minibrot at 3.3e-100
+// (docs/views/deep-i-minibrot4953-3e100.kiv), at a lower limit. The period-127
+// nucleus 3.4e-95 away (2^26 pixel steps) is followed by every point for a
+// whole period, but its distance costs the deltas their last bits: with the
+// view's limit of 100000 it moved 22 of 336 counts, as moving the points by
+// 2^-26 of a pixel does. The view's own nucleus keeps them.
+TEST(PerturbationOracle, TheReferenceOfAFullSizeFrameKeepsItsCounts) {
+  CheckWide({"minibrot p4953, 3e-100",
+             "0.000000000000000000000000000000000000000000000004909422158919840871142816985362"
+             "246675019839624844131819969330785733208510470",
+             "0.999999999999999999999999999999999999999999999997550257049182442774864442483763"
+             "331022942305716018929296681866049689864637702",
+             3.3333333333333333e-100, 16000, 80, 4953, 0.99});
+  // Where double nearly resolves the view, the minibrot's own nucleus is the
+  // nearest, and the deltas are too large beside the orbit for skips.
+  CheckWide({"seahorse p998, 1.5e-14",
+             "-0.74364388703715887077806454349364257504760996232125506021389",
+             "0.13182590420531229282109735487476726526298859967904297493748", 1.5e-14, 8000, 60,
+             998, 0.0});
+  // A period-78 nucleus lies 2^28 pixel steps from this view, but its points
+  // part from its orbit within the period and keep only double's bits there:
+  // about it, 15 of 576 counts of a like grid went wrong. About p998 a few
+  // do, where the counts run into thousands and rounding parts the boundary
+  // pixels.
+  CheckWide({"seahorse p998, 1e-12",
+             "-0.74364388703715887077806454349364257504760996232125506021389",
+             "0.13182590420531229282109735487476726526298859967904297493748", 1e-12, 4000, 60, 998,
+             0.0, 2});
 }
 
 }  // namespace
