@@ -24,6 +24,7 @@ Scene DeepScene(const char* re, const char* im, double zoom, int limit) {
   scene.settings.deep.zoom = zoom;
   scene.settings.location.Zoom = kMinZoom;
   scene.settings.location.Limit = limit;
+  scene.settings.render.AntialiasOn = false;
   return scene;
 }
 
@@ -44,6 +45,9 @@ int WrongCells(const char* re, const char* im, double zoom, int limit, DeepFigur
   EXPECT_EQ(frame.picture.width, kWidth);
   EXPECT_FALSE(frame.picture.pixels.empty());
   EXPECT_EQ(figures.precisionBits, PrecisionBitsFor(zoom / kHeight));
+  // The walk adapts the limit as a plain frame does; the picture is the one
+  // its filed limit draws.
+  limit = scene.settings.location.Limit;
   DirectIteration direct(re, im, PrecisionBitsFor(zoom / kHeight) + 32);
   const double step = zoom / kHeight;
   int wrong = 0;
@@ -90,7 +94,9 @@ TEST(DeepRender, AroundANucleusThePlanesStillHoldTheDirectCounts) {
 TEST(DeepRender, ScalarAndWideKernelsOneAndTwoThreadsDrawTheSameBytes) {
   // The default texture with the relief light, which takes the half-step
   // neighbours of every escaped point.
-  const Scene start = DeepScene("0", "1", 1e-120, 2000);
+  // Antialiased, so the supersampling grids are perturbed too.
+  Scene start = DeepScene("0", "1", 1e-120, 2000);
+  start.settings.render.AntialiasOn = true;
   ASSERT_TRUE(start.settings.texture.Texture && start.settings.texture.Light3D);
   Scene first = start;
   FrameStorage a;
