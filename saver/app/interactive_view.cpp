@@ -1,8 +1,10 @@
 #include "app/interactive_view.h"
 
+
 #include <cmath>
 #include <filesystem>
 
+#include "app/deep_explorer.h"
 #include "app/dropped_file.h"
 #include "app/palette_strip.h"
 #include "app/texture_randomiser.h"
@@ -155,7 +157,7 @@ bool InteractiveView::Move(int x, int y) {
       UserMoved();
       break;
     case kGestureZoomDrag:
-      dragFactor = DragZoomFactor(pressY, y, settings_.location.Zoom);
+      dragFactor = DragZoomFactor(pressY, y, settings_.location.Zoom, zoomFloor);
       host_.PreviewTransform(0.0, dragFactor, pressX, pressY);
       host_.Repaint();
       UserMoved();
@@ -197,7 +199,7 @@ bool InteractiveView::Release(MouseButton button, int x, int y) {
       ReleaseTurn(x, y);
       break;
     case kGestureZoomDrag:
-      dragFactor = DragZoomFactor(pressY, y, settings_.location.Zoom);
+      dragFactor = DragZoomFactor(pressY, y, settings_.location.Zoom, zoomFloor);
       mouseX = pressX;
       mouseY = pressY;
       ZoomAbout(dragFactor, false);
@@ -235,9 +237,13 @@ bool InteractiveView::Wheel(int delta) {
 
 bool InteractiveView::ZoomAbout(double f, bool redraw) {
   const ViewGeometry g = host_.Geometry();
-  const double ax = mouseX + g.offset.x + 0.5;
-  const double ay = mouseY + g.offset.y - g.offset.top - 0.5;
-  const double applied = ZoomAboutPixel(settings_.location, g.referenceHeight, ax, ay, f);
+  return ZoomAboutRenderPixel(mouseX + g.offset.x + 0.5, mouseY + g.offset.y - g.offset.top - 0.5,
+                              f, redraw);
+}
+
+bool InteractiveView::ZoomAboutRenderPixel(double ax, double ay, double f, bool redraw) {
+  const ViewGeometry g = host_.Geometry();
+  const double applied = ZoomAboutPixel(settings_.location, g.referenceHeight, ax, ay, f, zoomFloor);
   if (applied == 1.0) {
     // At a limit of the zoom range: nothing moved.
     host_.SetRefreshArmed(true);
@@ -412,6 +418,25 @@ bool InteractiveView::Character(char16_t c) {
 
 void InteractiveView::ZoomKey(char16_t c) {
   host_.ResetGovernor();
+  const FractalLocation& l = settings_.location;
+  const bool in = c == u'+' || c == u'.';
+  const double f = in ? 0.25 : 4.0;
+  if (c != u'=' && zoomFloor < kMinZoom && l.Function == 0 && !l.Julia &&
+      (l.Zoom * f < kMinZoom || DeepExplorer::IsLocalFrame(l))) {
+    // Past double's depth the slideshow's animated zoom, which searches the
+    // plane in double for its target, cannot follow: a step about the
+    // picture's centre instead.
+    const ViewGeometry g = host_.Geometry();
+    if (ZoomAboutRenderPixel(g.renderWidth / 2, g.renderHeight / 2, f, true)) {
+      UserMoved();
+      // At once, whatever state the frame was in: a key gives no mouse
+      // events that would start it again.
+      host_.ResetFrame();
+      host_.SetRefreshArmed(true);
+    }
+    host_.StartRefreshTimer(10);
+    return;
+  }
   if (c != u'=') host_.Slideshow(SlideshowNote::kRestartShowingTime);
   settings_.palette.HoldFade(false);
   host_.Slideshow(SlideshowNote::kKeyStep);
