@@ -1,6 +1,5 @@
 #include "app/interactive_view.h"
 
-
 #include <cmath>
 #include <filesystem>
 
@@ -243,7 +242,8 @@ bool InteractiveView::ZoomAbout(double f, bool redraw) {
 
 bool InteractiveView::ZoomAboutRenderPixel(double ax, double ay, double f, bool redraw) {
   const ViewGeometry g = host_.Geometry();
-  const double applied = ZoomAboutPixel(settings_.location, g.referenceHeight, ax, ay, f, zoomFloor);
+  const double applied =
+      ZoomAboutPixel(settings_.location, g.referenceHeight, ax, ay, f, zoomFloor);
   if (applied == 1.0) {
     // At a limit of the zoom range: nothing moved.
     host_.SetRefreshArmed(true);

@@ -67,8 +67,8 @@ void IterateDeepBatch(const EscapeEvaluator& evaluator, const double* xs, const 
   FinishEscapes(loop, fracs, DegreeLogsFor(evaluator, 0));
 }
 
-int IterateDeepPoint(const EscapeEvaluator& evaluator, double x, double y, int maxIt,
-                     double* frac, double* zre, double* zim) {
+int IterateDeepPoint(const EscapeEvaluator& evaluator, double x, double y, int maxIt, double* frac,
+                     double* zre, double* zim) {
   int count = 0;
   double f = 0.0, zr = 0.0, zi = 0.0;
   IterateDeepBatch(evaluator, &x, &y, 1, maxIt, &count, &f, &zr, &zi);

@@ -14,8 +14,8 @@ inline bool PerturbsPoints(const EscapeEvaluator& evaluator, int code, bool juli
 }
 
 // One point at offset (x, y); the same bits as the batch gives it.
-int IterateDeepPoint(const EscapeEvaluator& evaluator, double x, double y, int maxIt,
-                     double* frac, double* zre, double* zim);
+int IterateDeepPoint(const EscapeEvaluator& evaluator, double x, double y, int maxIt, double* frac,
+                     double* zre, double* zim);
 
 // n points at offsets (xs[k], ys[k]). counts, zre and zim are required;
 // fracs may be null (no logarithms then).

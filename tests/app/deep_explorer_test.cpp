@@ -166,8 +166,8 @@ TEST(DeepExplorer, AViewPutInWholeEndsTheDeepView) {
 
 TEST(DeepExplorer, FilesTheDeepLinesBesideTheClampedView) {
   Explorer e;
-  e.settings.deep = {"-0.74364388703715887077806454349364257504760996", "0.131825904205312292821",
-                     3e-20, {}};
+  e.settings.deep = {
+      "-0.74364388703715887077806454349364257504760996", "0.131825904205312292821", 3e-20, {}};
   e.settings.location = ViewAbout(-0.7436438870371589, 0.1318259042053123, kMinZoom);
   e.settings.deep.ordinary = e.settings.location;
   e.Prepare();

@@ -84,8 +84,8 @@ TEST(DeepEvaluation, EveryPathGivesThePerturbationLoopsResults) {
     std::vector<double> wantFracs(n);
     int escaped = 0;
     for (int k = 0; k < n; ++k) {
-      wantCounts[k] = PerturbEscapeFraction(deep.orbit, xs[k], ys[k], c.cr + xs[k],
-                                            c.ci + ys[k], c.maxIt, logs, &wantFracs[k]);
+      wantCounts[k] = PerturbEscapeFraction(deep.orbit, xs[k], ys[k], c.cr + xs[k], c.ci + ys[k],
+                                            c.maxIt, logs, &wantFracs[k]);
       escaped += wantCounts[k] < c.maxIt;
     }
     EXPECT_GT(escaped, n / 2) << c.cr;

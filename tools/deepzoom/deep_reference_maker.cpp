@@ -52,8 +52,7 @@ bool MakeDeepReference(const DeepLocation& view, double pixelStep, double reach,
 }
 
 bool MakeDeepReferenceFor(const DeepLocation& view, int width, int height, double referenceHeight,
-                          int maxIt, bool skip, DeepReference& out,
-                          DeepReferenceFigures* figures) {
+                          int maxIt, bool skip, DeepReference& out, DeepReferenceFigures* figures) {
   const double step = view.zoom / referenceHeight;
   // Supersampled points lie within a pixel of the picture's edge.
   const double reach = std::hypot(width / 2 + 1, height / 2 + 1) * step;

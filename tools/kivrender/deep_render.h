@@ -26,7 +26,7 @@ struct DeepFigures {
   double totalMs = 0.0;   // the whole frame, colouring included
   std::size_t orbitEntries = 0;
   int precisionBits = 0;
-  int nucleusPeriod = 0;  // the period of the nucleus taken as reference; 0: the centre
+  int nucleusPeriod = 0;     // the period of the nucleus taken as reference; 0: the centre
   std::int64_t rebases = 0;  // not counted by the walk
 };
 

@@ -155,7 +155,7 @@ const std::string& SaverUsage() {
           "  --bench N      render a picture at the window's size (the screen's with\n"
           "                 --root or --fullscreen), then time N repaints of it and N\n"
           "                 frames of the zoom animation without rendering beside them\n"
-           "  --version      print the version and exit\n"
+          "  --version      print the version and exit\n"
           "Snapshots go to $XDG_PICTURES_DIR/Kiv Mandelbrot or ~/Pictures/Kiv Mandelbrot.\n"
           "In the window (--window), the mouse and keys:\n") +
       ExplorerHelpText();
