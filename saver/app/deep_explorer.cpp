@@ -81,6 +81,14 @@ void DeepExplorer::Prepare(Settings& s, FrameRenderer& renderer, int w, int h,
                            double referenceHeight, bool dragging) {
   FractalLocation& l = s.location;
   if (w <= 0 || h <= 0) return;
+  if (s.deep.Active() && s.deep.ordinary == l && DrawnDeep(l)) {
+    // A deep view put in whole (a dropped file, undo): drawn from its lines,
+    // whatever was on show.
+    if (active_) renderer.SetDeepReference(nullptr);
+    active_ = false;
+    l.DDouble = 0;
+    s.deep.ordinary = l;
+  }
   if (active_ && (!IsLocalFrame(l) || !DrawnDeep(l) || l.Zoom >= kMinZoom)) {
     Leave(s, renderer, w, h, referenceHeight);
   }

@@ -88,12 +88,12 @@ void InteractiveView::PressPicture(MouseButton button, bool shift, bool ctrl, in
   const ViewGeometry g = host_.Geometry();
   if (button == MouseButton::kLeft && !shift && !ctrl) {
     BeginInteraction(true, false);
-    PushUndo(undo_, settings_);
+    StoreUndo();
     gesture = kGesturePan;
   } else if (button == MouseButton::kLeft) {
     host_.KillTimer(ViewTimer::kRefresh);
     host_.SetRefreshArmed(false);
-    PushUndo(undo_, settings_);
+    StoreUndo();
     host_.HoldPicture();
     gesture = shift ? kGestureTurn : kGestureTurnWithLight;
     BeginInteraction(true, false);
@@ -105,7 +105,7 @@ void InteractiveView::PressPicture(MouseButton button, bool shift, bool ctrl, in
     dragFactor = 1.0;
     host_.KillTimer(ViewTimer::kRefresh);
     host_.SetRefreshArmed(false);
-    PushUndo(undo_, settings_);
+    StoreUndo();
     gesture = kGestureZoomDrag;
   }
 }
@@ -307,8 +307,19 @@ void InteractiveView::RestartFrame() {
   host_.Repaint();
 }
 
+void InteractiveView::StoreUndo() {
+  if (deep == nullptr || !deep->Active()) {
+    PushUndo(undo_, settings_);
+    return;
+  }
+  // A deep view is undone from its deep lines: the local frame means
+  // nothing once the centre has moved on.
+  const ViewGeometry g = host_.Geometry();
+  PushUndo(undo_, deep->Filed(settings_, g.renderWidth, g.renderHeight, g.referenceHeight));
+}
+
 void InteractiveView::RestartPicture(bool lightingOnly) {
-  PushUndo(undo_, settings_);
+  StoreUndo();
   RandomiseTexture(lightingOnly, {settings_.location.Function, settings_.render.IterationRange},
                    random_, settings_.texture, settings_.colour.Enhance);
   host_.Slideshow(SlideshowNote::kRestartShowingTime);
@@ -324,7 +335,7 @@ void InteractiveView::RestartPicture(bool lightingOnly) {
 
 void InteractiveView::StartOver() {
   host_.KillTimer(ViewTimer::kRefresh);
-  PushUndo(undo_, settings_);
+  StoreUndo();
   host_.SetRefreshArmed(false);
   host_.Slideshow(SlideshowNote::kZoomCountReset);
   const ViewGeometry g = host_.Geometry();
@@ -556,7 +567,7 @@ void InteractiveView::DropFiles(const std::vector<std::u16string>& names) {
     // taken back when the file cannot be read.
     const bool stores = !CanUndo(undo_) || undo_.slots[static_cast<std::size_t>(undo_.newest)] !=
                                                FormatLocationText(settings_);
-    PushUndo(undo_, settings_);
+    StoreUndo();
     const std::filesystem::path file(*kiv);
     if (ReadLocationText(settings_, &file, nullptr, &host_)) {
       FractalLocation& l = settings_.location;

@@ -85,6 +85,8 @@ class InteractiveView {
   void BeginInteraction(bool on, bool keepRefinement);
   // Changes Zoom by f about the mouse point; true when the zoom changed.
   bool ZoomAbout(double f, bool redraw);
+  // The view as undo keeps it.
+  void StoreUndo();
   // The same about a pixel of the picture (render pixels).
   bool ZoomAboutRenderPixel(double ax, double ay, double f, bool redraw);
 
@@ -101,6 +103,9 @@ class InteractiveView {
   // The smallest Zoom the wheel, the zoom drag and the zoom keys reach:
   // kMinDeepZoom when the front end draws deep views.
   double zoomFloor = kMinZoom;
+  // The explorer's deep views, when the front end draws them; undo stores
+  // their deep lines.
+  const class DeepExplorer* deep = nullptr;
   PaletteBarDrag bar;
   PaletteAnimation animation;
   SavedMandelbrotView savedView;

@@ -111,7 +111,10 @@ void SaverCore::CreateView() {
   if (view == nullptr) {
     view = std::make_unique<InteractiveView>(settings, undo, TheSharedRandom(), viewHost_);
   }
-  if (deep_ != nullptr) view->zoomFloor = kMinDeepZoom;
+  if (deep_ != nullptr) {
+    view->zoomFloor = kMinDeepZoom;
+    view->deep = deep_.get();
+  }
 }
 
 void SaverCore::CreateEngine() {
@@ -192,7 +195,10 @@ void SaverCore::StartSlideshow() {
 
 void SaverCore::EnableDeepZoom(DeepPrecision& precision) {
   deep_ = std::make_unique<DeepExplorer>(precision);
-  if (view != nullptr) view->zoomFloor = kMinDeepZoom;
+  if (view != nullptr) {
+    view->zoomFloor = kMinDeepZoom;
+    view->deep = deep_.get();
+  }
 }
 
 Settings SaverCore::FiledSettings() {

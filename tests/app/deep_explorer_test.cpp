@@ -181,6 +181,20 @@ TEST(DeepExplorer, FilesTheDeepLinesBesideTheClampedView) {
   const std::u16string text = FormatLocationText(filed);
   EXPECT_NE(text.find(u"CentreRe=-0.74364388703715887077806454349364257504760996"),
             std::u16string::npos);
+  // Undo puts that text back in whole, over whatever is on show: the deep
+  // view comes back from its lines.
+  const std::string centre = e.settings.deep.centreRe;
+  ZoomAboutPixel(e.settings.location, kRefH, 3, 4, 0.5, kMinDeepZoom);
+  e.Prepare();
+  ASSERT_NE(e.settings.deep.centreRe, centre);
+  const std::u16string_view view = text;
+  ASSERT_TRUE(ReadLocationText(e.settings, nullptr, &view, nullptr));
+  e.Prepare();
+  EXPECT_TRUE(e.deep.Active());
+  EXPECT_EQ(e.settings.deep.centreRe, centre);
+  EXPECT_EQ(e.settings.location.Zoom, 3e-20);
+  EXPECT_TRUE(DeepExplorer::IsLocalFrame(e.settings.location));
+
   // Outside a deep view the settings are filed as they are.
   Explorer plain;
   plain.settings.location = ViewAbout(-0.5, 0.0, 3.0);
