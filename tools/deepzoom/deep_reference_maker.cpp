@@ -21,7 +21,8 @@ bool MakeDeepReference(const DeepLocation& view, double pixelStep, double reach,
   if (maxIt <= 0) maxIt = kDefaultIterationLimit;
   const auto start = Clock::now();
   double centreRe = 0.0, centreIm = 0.0;
-  if (!DecimalAsDouble(view.centreRe, centreRe) || !DecimalAsDouble(view.centreIm, centreIm)) {
+  if (!DecimalAsDouble(view.centreRe, centreRe) || !DecimalAsDouble(view.centreIm, centreIm) ||
+      !std::isfinite(centreRe) || !std::isfinite(centreIm)) {
     return false;
   }
   const int bits = PrecisionBitsFor(pixelStep);

@@ -17,7 +17,8 @@ struct DeepReferenceFigures {
 
 // pixelStep: the plane distance between neighbouring pixels; reach: the
 // largest distance of a point of the picture from the centre. skip false
-// leaves the table out. False when a centre text is not a number.
+// leaves the table out. False when a centre text is not a number or lies
+// beyond double's range.
 bool MakeDeepReference(const DeepLocation& view, double pixelStep, double reach, int maxIt,
                        bool skip, DeepReference& out, DeepReferenceFigures* figures = nullptr);
 

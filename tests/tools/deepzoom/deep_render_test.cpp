@@ -151,6 +151,9 @@ TEST(DeepRender, OnlyTheMandelbrotFormOfZSquaredIsDrawnDeep) {
   s.location.Julia = true;
   EXPECT_FALSE(DrawsDeep(s));
   s.location.Julia = false;
+  // A centre beyond double's range is no place to draw (nor to file).
+  s.deep.centreRe = "1e99999";
+  EXPECT_FALSE(DrawsDeep(s));
   s.deep = {};
   EXPECT_FALSE(DrawsDeep(s));
 }

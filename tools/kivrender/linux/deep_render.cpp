@@ -6,7 +6,14 @@
 #include "reference_orbit.h"
 
 bool DrawsDeep(const Settings& s) {
-  return DeepRenderAvailable() && s.deep.Active() && s.location.Function == 0 && !s.location.Julia;
+  if (!DeepRenderAvailable() || !s.deep.Active() || s.location.Function != 0 || s.location.Julia) {
+    return false;
+  }
+  // A centre beyond double's range (a 5-digit exponent reads) lies nowhere
+  // near the set, and its clamped view could not be filed.
+  double re = 0.0, im = 0.0;
+  return DecimalAsDouble(s.deep.centreRe, re) && DecimalAsDouble(s.deep.centreIm, im) &&
+         std::isfinite(re) && std::isfinite(im);
 }
 
 bool DeepRenderAvailable() { return true; }
