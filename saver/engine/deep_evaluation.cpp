@@ -53,6 +53,8 @@ void IterateDeepBatch(const EscapeEvaluator& evaluator, const double* xs, const 
   job.zre = zre;
   job.zim = zim;
   job.skips = deep.skipping ? &deep.skips : nullptr;
+  // deep.scaleExponent is 0 at every zoom drawn so far; the job takes it
+  // once the kernel iterates scaled deltas.
   PerturbBatch(job);
 
   escape_lanes::Job loop;
