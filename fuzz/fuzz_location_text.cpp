@@ -4,6 +4,7 @@
 // is drawn within the run's memory and time budget (scripts/fuzz-smoke gives
 // -rss_limit_mb, -malloc_limit_mb and -timeout), and nothing that is not a
 // number is written back.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -77,6 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scene.settings.colour = settings.colour;
     const std::u16string_view again2 = written;
     ReadLocationText(scene.settings, nullptr, &again2, nullptr);
+    // A deep view perturbs every point up to the limit (no interior
+    // shortcut, no cycle check): a small limit keeps an input within time.
+    int& limit = scene.settings.location.Limit;
+    if (scene.settings.deep.Active()) limit = std::min(limit, 2000);
     FrameRequest request;
     request.size = {16, 12};
     request.threads = 1;

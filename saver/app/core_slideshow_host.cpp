@@ -83,7 +83,7 @@ void CoreSlideshowHost::HoldPicture() {
   shell_.refresh.phase = kRefreshOff;
 }
 
-void CoreSlideshowHost::PushUndo() { ::PushUndo(shell_.undo, shell_.settings); }
+void CoreSlideshowHost::PushUndo() { ::PushUndo(shell_.undo, shell_.FiledSettings()); }
 void CoreSlideshowHost::StartNewFrame() { shell_.StartNewFrame(); }
 
 void CoreSlideshowHost::ShowNewPicture() {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/deep_explorer.h"
 #include "app/dropped_file.h"
 #include "app/palette_strip.h"
 #include "app/texture_randomiser.h"
@@ -87,12 +88,12 @@ void InteractiveView::PressPicture(MouseButton button, bool shift, bool ctrl, in
   const ViewGeometry g = host_.Geometry();
   if (button == MouseButton::kLeft && !shift && !ctrl) {
     BeginInteraction(true, false);
-    PushUndo(undo_, settings_);
+    StoreUndo();
     gesture = kGesturePan;
   } else if (button == MouseButton::kLeft) {
     host_.KillTimer(ViewTimer::kRefresh);
     host_.SetRefreshArmed(false);
-    PushUndo(undo_, settings_);
+    StoreUndo();
     host_.HoldPicture();
     gesture = shift ? kGestureTurn : kGestureTurnWithLight;
     BeginInteraction(true, false);
@@ -104,7 +105,7 @@ void InteractiveView::PressPicture(MouseButton button, bool shift, bool ctrl, in
     dragFactor = 1.0;
     host_.KillTimer(ViewTimer::kRefresh);
     host_.SetRefreshArmed(false);
-    PushUndo(undo_, settings_);
+    StoreUndo();
     gesture = kGestureZoomDrag;
   }
 }
@@ -155,7 +156,7 @@ bool InteractiveView::Move(int x, int y) {
       UserMoved();
       break;
     case kGestureZoomDrag:
-      dragFactor = DragZoomFactor(pressY, y, settings_.location.Zoom);
+      dragFactor = DragZoomFactor(pressY, y, settings_.location.Zoom, zoomFloor);
       host_.PreviewTransform(0.0, dragFactor, pressX, pressY);
       host_.Repaint();
       UserMoved();
@@ -197,7 +198,7 @@ bool InteractiveView::Release(MouseButton button, int x, int y) {
       ReleaseTurn(x, y);
       break;
     case kGestureZoomDrag:
-      dragFactor = DragZoomFactor(pressY, y, settings_.location.Zoom);
+      dragFactor = DragZoomFactor(pressY, y, settings_.location.Zoom, zoomFloor);
       mouseX = pressX;
       mouseY = pressY;
       ZoomAbout(dragFactor, false);
@@ -235,9 +236,14 @@ bool InteractiveView::Wheel(int delta) {
 
 bool InteractiveView::ZoomAbout(double f, bool redraw) {
   const ViewGeometry g = host_.Geometry();
-  const double ax = mouseX + g.offset.x + 0.5;
-  const double ay = mouseY + g.offset.y - g.offset.top - 0.5;
-  const double applied = ZoomAboutPixel(settings_.location, g.referenceHeight, ax, ay, f);
+  return ZoomAboutRenderPixel(mouseX + g.offset.x + 0.5, mouseY + g.offset.y - g.offset.top - 0.5,
+                              f, redraw);
+}
+
+bool InteractiveView::ZoomAboutRenderPixel(double ax, double ay, double f, bool redraw) {
+  const ViewGeometry g = host_.Geometry();
+  const double applied =
+      ZoomAboutPixel(settings_.location, g.referenceHeight, ax, ay, f, zoomFloor);
   if (applied == 1.0) {
     // At a limit of the zoom range: nothing moved.
     host_.SetRefreshArmed(true);
@@ -301,8 +307,19 @@ void InteractiveView::RestartFrame() {
   host_.Repaint();
 }
 
+void InteractiveView::StoreUndo() {
+  if (deep == nullptr || !deep->Active()) {
+    PushUndo(undo_, settings_);
+    return;
+  }
+  // A deep view is undone from its deep lines: the local frame means
+  // nothing once the centre has moved on.
+  const ViewGeometry g = host_.Geometry();
+  PushUndo(undo_, deep->Filed(settings_, g.renderWidth, g.renderHeight, g.referenceHeight));
+}
+
 void InteractiveView::RestartPicture(bool lightingOnly) {
-  PushUndo(undo_, settings_);
+  StoreUndo();
   RandomiseTexture(lightingOnly, {settings_.location.Function, settings_.render.IterationRange},
                    random_, settings_.texture, settings_.colour.Enhance);
   host_.Slideshow(SlideshowNote::kRestartShowingTime);
@@ -318,7 +335,7 @@ void InteractiveView::RestartPicture(bool lightingOnly) {
 
 void InteractiveView::StartOver() {
   host_.KillTimer(ViewTimer::kRefresh);
-  PushUndo(undo_, settings_);
+  StoreUndo();
   host_.SetRefreshArmed(false);
   host_.Slideshow(SlideshowNote::kZoomCountReset);
   const ViewGeometry g = host_.Geometry();
@@ -412,6 +429,25 @@ bool InteractiveView::Character(char16_t c) {
 
 void InteractiveView::ZoomKey(char16_t c) {
   host_.ResetGovernor();
+  const FractalLocation& l = settings_.location;
+  const bool in = c == u'+' || c == u'.';
+  const double f = in ? 0.25 : 4.0;
+  if (c != u'=' && zoomFloor < kMinZoom && l.Function == 0 && !l.Julia &&
+      (l.Zoom * f < kMinZoom || DeepExplorer::IsLocalFrame(l))) {
+    // Past double's depth the slideshow's animated zoom, which searches the
+    // plane in double for its target, cannot follow: a step about the
+    // picture's centre instead.
+    const ViewGeometry g = host_.Geometry();
+    if (ZoomAboutRenderPixel(g.renderWidth / 2, g.renderHeight / 2, f, true)) {
+      UserMoved();
+      // At once, whatever state the frame was in: a key gives no mouse
+      // events that would start it again.
+      host_.ResetFrame();
+      host_.SetRefreshArmed(true);
+    }
+    host_.StartRefreshTimer(10);
+    return;
+  }
   if (c != u'=') host_.Slideshow(SlideshowNote::kRestartShowingTime);
   settings_.palette.HoldFade(false);
   host_.Slideshow(SlideshowNote::kKeyStep);
@@ -531,7 +567,7 @@ void InteractiveView::DropFiles(const std::vector<std::u16string>& names) {
     // taken back when the file cannot be read.
     const bool stores = !CanUndo(undo_) || undo_.slots[static_cast<std::size_t>(undo_.newest)] !=
                                                FormatLocationText(settings_);
-    PushUndo(undo_, settings_);
+    StoreUndo();
     const std::filesystem::path file(*kiv);
     if (ReadLocationText(settings_, &file, nullptr, &host_)) {
       FractalLocation& l = settings_.location;

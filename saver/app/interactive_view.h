@@ -85,6 +85,10 @@ class InteractiveView {
   void BeginInteraction(bool on, bool keepRefinement);
   // Changes Zoom by f about the mouse point; true when the zoom changed.
   bool ZoomAbout(double f, bool redraw);
+  // The view as undo keeps it.
+  void StoreUndo();
+  // The same about a pixel of the picture (render pixels).
+  bool ZoomAboutRenderPixel(double ax, double ay, double f, bool redraw);
 
   // State, readable for the window's painting and for tests.
   int gesture = kGestureNone;
@@ -96,6 +100,12 @@ class InteractiveView {
   double startAngle = 0.0;
   double dragAngle = 0.0;
   double dragFactor = 1.0;
+  // The smallest Zoom the wheel, the zoom drag and the zoom keys reach:
+  // kMinDeepZoom when the front end draws deep views.
+  double zoomFloor = kMinZoom;
+  // The explorer's deep views, when the front end draws them; undo stores
+  // their deep lines.
+  const class DeepExplorer* deep = nullptr;
   PaletteBarDrag bar;
   PaletteAnimation animation;
   SavedMandelbrotView savedView;

@@ -111,6 +111,10 @@ void SaverCore::CreateView() {
   if (view == nullptr) {
     view = std::make_unique<InteractiveView>(settings, undo, TheSharedRandom(), viewHost_);
   }
+  if (deep_ != nullptr) {
+    view->zoomFloor = kMinDeepZoom;
+    view->deep = deep_.get();
+  }
 }
 
 void SaverCore::CreateEngine() {
@@ -189,11 +193,28 @@ void SaverCore::StartSlideshow() {
   slideshow = sequencer.get();
 }
 
+void SaverCore::EnableDeepZoom(DeepPrecision& precision) {
+  deep_ = std::make_unique<DeepExplorer>(precision);
+  if (view != nullptr) {
+    view->zoomFloor = kMinDeepZoom;
+    view->deep = deep_.get();
+  }
+}
+
+Settings SaverCore::FiledSettings() {
+  if (!DeepViewActive() || renderer == nullptr) return settings;
+  deep_->Prepare(settings, *renderer, planes.width, planes.height, referenceHeight, false);
+  return deep_->Filed(settings, planes.width, planes.height, referenceHeight);
+}
+
 void SaverCore::ShutDown(const std::function<void()>& store) {
   engineRunning = false;
   SetSearchClosing(true);
   slideshow->FinishZoomAnimation();
   if (zoomFinder != nullptr) zoomFinder->StopFinder();
+  // The store keeps ordinary views only: a deep view is stored as the
+  // clamped view about its centre.
+  if (DeepViewActive()) settings = FiledSettings();
   if (store) store();
   // The queue's finder ends before the pools; the pools stop before the
   // planes and pictures they work on are freed.
@@ -364,6 +385,10 @@ void SaverCore::RenderTick(int sliceMs) {
   ApplyPendingChanges();
   if (renderer == nullptr || planes.Empty()) return;
   const bool dragging = view != nullptr && view->gesture != kGestureNone;
+  if (deep_ != nullptr) {
+    deep_->Prepare(settings, *renderer, planes.width, planes.height, referenceHeight,
+                   PanDragInProgress());
+  }
   renderer->RenderTick(
       ChooseRenderSlice({sliceMs, SlideshowRunning(), dragging, PanDragInProgress()}));
 }
@@ -508,8 +533,9 @@ bool SaverCore::Snapshot() {
   bool saved = false;
   if (pair) {
     WriteRegDword(store_, kOptionsKey, u"NextIndex", static_cast<std::uint32_t>(pair->nextIndex));
-    saved = window_.WritePicture(display.frameImage, pair->picture, FormatLocationText(settings)) &&
-            SaveLocationFile(settings, pair->location);
+    const Settings filed = FiledSettings();
+    saved = window_.WritePicture(display.frameImage, pair->picture, FormatLocationText(filed)) &&
+            SaveLocationFile(filed, pair->location);
     if (!saved) {
       std::filesystem::remove(pair->picture, error);
       std::filesystem::remove(pair->location, error);

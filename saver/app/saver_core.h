@@ -11,6 +11,7 @@
 #include "app/core_slideshow_host.h"
 #include "app/core_view_host.h"
 #include "app/cpu_governor.h"
+#include "app/deep_explorer.h"
 #include "app/idle_step.h"
 #include "app/interactive_view.h"
 #include "app/location_supply.h"
@@ -97,6 +98,17 @@ class SaverCore : public RenderHost, public ColourHost, public IdleHost {
   // Stops the zoom finder, stores the settings (store), then frees the queue
   // and the finder before the pools stop and the planes and pictures go.
   void ShutDown(const std::function<void()>& store);
+
+  // Zooms past kMinZoom (down to kMinDeepZoom) with the arithmetic the front
+  // end gives (deep_explorer.h); the Mandelbrot form of z^2 + c only. Before
+  // StartEngine; precision must outlive the core.
+  void EnableDeepZoom(DeepPrecision& precision);
+  bool DeepZoomEnabled() const { return deep_ != nullptr; }
+  bool DeepViewActive() const { return deep_ != nullptr && deep_->Active(); }
+  // The settings as a location file is to hold them: the deep view's lines
+  // and the clamped ordinary view beside them while deep, else as they are.
+  // Owner's thread.
+  Settings FiledSettings();
 
   // --- The explorer's help (CoreRole::explains) -----------------------------
   // A key pressed in the explorer. While the help shows, any key hides it
@@ -239,6 +251,7 @@ class SaverCore : public RenderHost, public ColourHost, public IdleHost {
   CoreViewHost viewHost_{*this};
   int monitorCount_ = 0;
   bool helpShown_ = false;
+  std::unique_ptr<DeepExplorer> deep_;
   ImageBitmap helpPicture_;
 
   mutable std::mutex changesLock_;

@@ -20,9 +20,9 @@ double WheelZoomFactor(int delta) {
   return 1.0 / std::pow(2.0, (delta / kWheelNotch) / kNotchesPerDoubling);
 }
 
-double DragZoomFactor(int pressY, int y, double zoom) {
+double DragZoomFactor(int pressY, int y, double zoom, double minZoom) {
   const double f = std::pow(2.0, (y - pressY) / kDragPixelsPerDoubling);
-  return std::clamp(f, kMinZoom / zoom, kMaxZoom / zoom);
+  return std::clamp(f, minZoom / zoom, kMaxZoom / zoom);
 }
 
 double AngleAboutCentre(double x, double y, int width, int height) {
@@ -35,10 +35,10 @@ double PressAngle(double x, double y, int width, int height) {
 }
 
 double ZoomAboutPixel(FractalLocation& location, double referenceHeight, double anchorX,
-                      double anchorY, double f) {
+                      double anchorY, double f, double minZoom) {
   const Complex2 anchor = PixelToComplex(location, referenceHeight, anchorX, anchorY);
   const double old = location.Zoom;
-  location.Zoom = ClampZoom(old * f);
+  location.Zoom = std::clamp(old * f, minZoom, kMaxZoom);
   PlacePixel(location, referenceHeight, anchorX, anchorY, anchor);
   return location.Zoom / old;
 }

@@ -15,8 +15,8 @@ inline constexpr double kDragPixelsPerDoubling = 150.0;
 // The factor Zoom is multiplied by for a wheel turn of `delta`.
 double WheelZoomFactor(int delta);
 // The factor of a zoom drag from pressY to y, limited so that zoom x factor
-// stays within [kMinZoom, kMaxZoom].
-double DragZoomFactor(int pressY, int y, double zoom);
+// stays within [minZoom, kMaxZoom] (minZoom below kMinZoom in a deep view).
+double DragZoomFactor(int pressY, int y, double zoom, double minZoom = kMinZoom);
 
 // Angle of (x, y) about the picture centre (W / 2, H / 2).
 double AngleAboutCentre(double x, double y, int width, int height);
@@ -24,10 +24,10 @@ double AngleAboutCentre(double x, double y, int width, int height);
 // where the angle would jump with every pixel.
 double PressAngle(double x, double y, int width, int height);
 
-// Multiplies Zoom by f (limited to [kMinZoom, kMaxZoom]) keeping the plane
+// Multiplies Zoom by f (limited to [minZoom, kMaxZoom]) keeping the plane
 // point under the anchor pixel where it is. Returns the factor applied.
 double ZoomAboutPixel(FractalLocation& location, double referenceHeight, double anchorX,
-                      double anchorY, double f);
+                      double anchorY, double f, double minZoom = kMinZoom);
 
 // Turns the view by delta radians about the picture centre: the centre keeps
 // its plane point.

@@ -57,6 +57,7 @@ ToneConstants ConstantsOf(const ShadeContext& context, const ShadeStatistics* st
   c.light1Y = context.light1Y;
   c.light2X = context.light2X;
   c.light2Y = context.light2Y;
+  c.positionScale = context.positionScale;
   if (statistics != nullptr) {
     c.lightScale = static_cast<float>(statistics->LightNormaliser()) * 1.4f;
   }

@@ -77,6 +77,7 @@ struct ToneConstants {
   bool look3D = false;
   double colHalfRe = 0.0, colHalfIm = 0.0, rowHalfRe = 0.0, rowHalfIm = 0.0;
   float light1X = 0.0f, light1Y = 0.0f, light2X = 0.0f, light2Y = 0.0f;
+  float positionScale = 1.0f;  // ShadeContext's
   float lightScale = 1.0f;  // the normaliser times 1.4
   float contrastLo = 0.0f, contrastSpan = 0.0f;
   float dotOffset = 0.0f, dotRadius = 0.0f, dotFlat = 0.0f, bumpOut = 0.0f;

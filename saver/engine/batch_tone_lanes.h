@@ -50,8 +50,8 @@ typename L::F RawLight(const ToneConstants& c, const ToneColumns& in, int i, int
     ny = zero ? ny : L::Narrow(wy * inverse);
     nz = zero ? nz : L::Narrow(wz * inverse);
   }
-  const F px = L::Narrow(x);
-  const F py = L::Narrow(y);
+  const F px = L::Narrow(x) * c.positionScale;
+  const F py = L::Narrow(y) * c.positionScale;
   // Toward the main light, at height 12.
   F vx = c.light1X - px;
   F vy = c.light1Y - py;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/batch_tone.h"
+#include "engine/deep_evaluation.h"
 #include "engine/escape_lanes.h"
 #include "engine/escape_finish.h"
 #include "engine/fractal_location.h"
@@ -86,6 +87,12 @@ void IterateInto(const EscapeEvaluator& ev, const double* xs, const double* ys, 
       counts[i] = IterateEscape(ev, xs[i], ys[i], maxIt, code, julia, fracs ? &fracs[i] : nullptr,
                                 &zre[i], &zim[i]);
     }
+    return;
+  }
+  if (PerturbsPoints(ev, code, julia)) {
+    // Offsets from a deep centre: no interior shortcut, whose regions are
+    // points of the plane.
+    IterateDeepBatch(ev, xs, ys, n, maxIt, counts, fracs, zre, zim);
     return;
   }
   const int mapCode = (code >= 0 && code < 8) ? code : 0;

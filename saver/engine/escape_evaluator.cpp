@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/deep_evaluation.h"
 #include "engine/escape_maps.h"
 #include "engine/fractal_location.h"
 #include "maths/lane_maths.h"
@@ -104,6 +105,9 @@ int TrapLoop(double& x, double& y, double cx, double cy, int maxIt, double& dist
 int IterateEscape(const EscapeEvaluator& evaluator, double x, double y, int maxIt, int code,
                   bool julia, double* frac, double* zre, double* zim) {
   if (maxIt <= 0) maxIt = kDefaultIterationLimit;
+  if (PerturbsPoints(evaluator, code, julia)) {
+    return IterateDeepPoint(evaluator, x, y, maxIt, frac, zre, zim);
+  }
   const double cx = julia ? evaluator.juliaRe : x;
   const double cy = julia ? evaluator.juliaIm : y;
   double f = 0.0;

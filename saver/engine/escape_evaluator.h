@@ -3,6 +3,7 @@
 #include <cmath>
 
 struct SurfaceShading;
+struct DeepReference;
 
 // Logarithms of a map's degree d, used by the smoothing formula.
 struct DegreeLogs {
@@ -25,6 +26,10 @@ struct EscapeEvaluator {
   // Texture and light of the escaped points, owned by the renderer and set
   // between frames; null shades every escaped point unlit (10000.999).
   SurfaceShading* shading = nullptr;
+  // A view deeper than double (deep_reference.h), set between frames: the
+  // points of the Mandelbrot form of z^2 + c are then offsets from its centre
+  // and are perturbed about its reference. Null: the plain kernels.
+  const DeepReference* deep = nullptr;
 
   EscapeEvaluator() = default;
   EscapeEvaluator(double re, double im) : juliaRe(re), juliaIm(im) {}
@@ -32,12 +37,14 @@ struct EscapeEvaluator {
       : juliaRe(other.juliaRe),
         juliaIm(other.juliaIm),
         degree(other.degree.load(std::memory_order_acquire)),
-        shading(other.shading) {}
+        shading(other.shading),
+        deep(other.deep) {}
   EscapeEvaluator& operator=(const EscapeEvaluator& other) {
     juliaRe = other.juliaRe;
     juliaIm = other.juliaIm;
     degree.store(other.degree.load(std::memory_order_acquire), std::memory_order_release);
     shading = other.shading;
+    deep = other.deep;
     return *this;
   }
 };

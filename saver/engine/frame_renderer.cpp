@@ -169,6 +169,19 @@ void FrameRenderer::SyncEvaluator() {
   evaluator_.juliaRe = location_.xJulia;
   evaluator_.juliaIm = location_.yJulia;
   UpdateShadeContext(shading_.context, texture_, location_.Rotate, location_.Function);
+  evaluator_.deep = deep_;
+  ShadeContext& c = shading_.context;
+  c.positionScale = 1.0f;
+  if (deep_ != nullptr) {
+    // The lights stand in the plane; the local frame's points are offsets
+    // from the deep centre, so the lights move by the same amount, and the
+    // offsets themselves are far below what a float beside them resolves.
+    c.light1X = static_cast<float>(c.light1X - deep_->centreRe);
+    c.light1Y = static_cast<float>(c.light1Y - deep_->centreIm);
+    c.light2X = static_cast<float>(c.light2X - deep_->centreRe);
+    c.light2Y = static_cast<float>(c.light2Y - deep_->centreIm);
+    c.positionScale = 0.0f;
+  }
 }
 
 bool FrameRenderer::AllGridsAtMost(int step) const {

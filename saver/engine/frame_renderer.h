@@ -6,6 +6,7 @@
 
 #include "engine/antialias_plan.h"
 #include "engine/band_job.h"
+#include "engine/deep_reference.h"
 #include "engine/escape_evaluator.h"
 #include "engine/fractal_location.h"
 #include "engine/frame_view.h"
@@ -120,6 +121,17 @@ class FrameRenderer {
   // The limit the running frame started from, after any such restart.
   int FrameStartLimit() const { return frameStartLimit_; }
 
+  // A view deeper than double: the location is then the local frame around
+  // the reference's centre (deep_reference.h), and the points of the
+  // Mandelbrot form of z^2 + c are perturbed. Null: the plain kernels. Set
+  // between slices; the reference must outlive its use, and cover the limit
+  // (DeepReference::Covers) before every tick.
+  void SetDeepReference(const DeepReference* deep) {
+    deep_ = deep;
+    SyncEvaluator();
+  }
+  const DeepReference* DeepView() const { return deep_; }
+
   // Tests and tools: a replacement clock, or slices without a time limit.
   void SetClock(Clock clock) { clock_ = clock; }
   void SetUnlimitedSlices(bool unlimited) { unlimitedSlices_ = unlimited; }
@@ -163,6 +175,7 @@ class FrameRenderer {
   SurfaceShading shading_;
   EscapeEvaluator evaluator_;
   PixelBuffers* planes_ = nullptr;
+  const DeepReference* deep_ = nullptr;
 
   int bandCount_;
   std::array<BandJob, kMaxBands> jobs_{};

@@ -1,5 +1,5 @@
 // The perturbation loop in AVX2 lanes: four points in flight, each lane with
-// its own place on the reference (gathered), refilled with the next point
+// its own place on the reference (loaded lane by lane), refilled with the next point
 // when its orbit ends. Every lane takes the scalar loop's operations in its
 // order, so the results are the same bits.
 #include <cstdint>
@@ -65,8 +65,12 @@ void PerturbAvx2(PerturbBatchJob& job) {
     // Steps until some lane's orbit ends; then that lane is written out and
     // refilled, and the vectors are taken up again from the arrays.
     for (;;) {
-      __m256d gr = _mm256_i64gather_pd(zr, vm, 8);
-      __m256d gi = _mm256_i64gather_pd(zi, vm, 8);
+      // Each lane's Z by four plain loads: on this AMD machine two gathers
+      // a step made the frame about 1.3 times as long.
+      alignas(32) long long at[W];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(at), vm);
+      __m256d gr = _mm256_set_pd(zr[at[3]], zr[at[2]], zr[at[1]], zr[at[0]]);
+      __m256d gi = _mm256_set_pd(zi[at[3]], zi[at[2]], zi[at[1]], zi[at[0]]);
       const __m256d xr = _mm256_add_pd(gr, vdr);
       const __m256d xi = _mm256_add_pd(gi, vdi);
       const __m256d mag = _mm256_add_pd(_mm256_mul_pd(xr, xr), _mm256_mul_pd(xi, xi));

@@ -30,6 +30,11 @@ struct ShadeContext {
   float light1Y = 0.0f;
   float light2X = 0.0f;
   float light2Y = 0.0f;
+  // What a point's plane position counts for beside the lights: 1, or 0 in
+  // a deep view, whose points all lie at its centre as far as a light far
+  // off in the plane can tell (and whose offsets may be counted in a power
+  // of two the lights are not).
+  float positionScale = 1.0f;
 
   // True when the shade needs the two half-step neighbour evaluations: the
   // 3D light is on and the map is not the circle trap (whose normal comes

@@ -100,8 +100,8 @@ ShadeTone ShadeToneOf(const ShadeContext& context, ShadeStatistics& statistics,
     const Vec3 normal = context.code == kCircleTrapFunction
                             ? TrapNormal(static_cast<float>(point.zx), static_cast<float>(point.zy))
                             : ReliefNormal(point, logs, neighbours);
-    const float px = static_cast<float>(point.x);
-    const float py = static_cast<float>(point.y);
+    const float px = static_cast<float>(point.x) * context.positionScale;
+    const float py = static_cast<float>(point.y) * context.positionScale;
     const Vec3 l1 = TowardLight(context.light1X, context.light1Y, 12.0f, px, py, h0);
     const double d1 = static_cast<double>(normal.x) * l1.x + static_cast<double>(normal.y) * l1.y +
                       static_cast<double>(normal.z) * l1.z;

@@ -161,8 +161,8 @@ bool NucleusServes(Reals& r, Reals& centre, int period, int work, double reach, 
   // Converged once a step is down to the last bits of the working precision:
   // below (1 + |c|) 2^(16 - work), compared in MPFR since deep down that
   // lies below double's range.
-  const double size = 1.0 + std::fabs(mpfr_get_d(r.cr, MPFR_RNDN)) +
-                      std::fabs(mpfr_get_d(r.ci, MPFR_RNDN));
+  const double size =
+      1.0 + std::fabs(mpfr_get_d(r.cr, MPFR_RNDN)) + std::fabs(mpfr_get_d(r.ci, MPFR_RNDN));
   const long settled = 17 - work + std::ilogb(size);
   const double farthest = reach * 0x1p20;
   bool converged = false;

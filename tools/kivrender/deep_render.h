@@ -2,13 +2,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/deep_reference.h"
 #include "frame_render.h"
 #include "scene.h"
 
-// Views deeper than double (the scene's DeepLocation): a reference orbit at
-// the picture's centre in high precision and every pixel by perturbation,
-// coloured as any frame. Built on Linux, where MPFR is; elsewhere the
-// ordinary, clamped frame is drawn instead.
+// Views deeper than double (the scene's DeepLocation), drawn by the ordinary
+// band walk in the local frame around the deep centre, every point perturbed
+// about a reference made in high precision before the frame starts. Built on
+// Linux, where MPFR is; elsewhere the ordinary, clamped frame is drawn.
 bool DeepRenderAvailable();
 
 // Whether the scene is drawn deep: a deep view of the Mandelbrot form of
@@ -21,19 +22,25 @@ struct DeepFigures {
   double orbitMs = 0.0;   // the reference orbit
   double tableMs = 0.0;   // the table of skips
   bool skipped = false;   // whether the frame took the skips (they pay only deep enough)
-  double pixelsMs = 0.0;  // every pixel's perturbed orbit
+  double pixelsMs = 0.0;  // the band walk
   double totalMs = 0.0;   // the whole frame, colouring included
   std::size_t orbitEntries = 0;
   int precisionBits = 0;
-  int nucleusPeriod = 0;  // the period of the nucleus taken as reference; 0: the centre
-  std::int64_t rebases = 0;
+  int nucleusPeriod = 0;     // the period of the nucleus taken as reference; 0: the centre
+  std::int64_t rebases = 0;  // of every perturbed point of the walk
 };
 
-// Draws the scene's deep view at its location's Limit (not adapted), one
-// sample a pixel, with the texture and the relief light; skipping iterations by bilinear approximation
-// unless told not to (for the benchmark). The scene's ordinary location becomes the clamped
-// view around the same centre, which is what readers without deep zoom
-// draw from its file. No picture when stopped or when the centre is not a
-// number.
+// The reference of the scene's deep view for a frame of the request's size
+// at maxIt iterations, adding its costs to figures (may be null). False when
+// the centre is not a number.
+bool MakeFrameReference(const Settings& settings, const FrameRequest& request, int maxIt,
+                        DeepReference& reference, DeepFigures* figures);
+
+// After a deep frame: the scene's ordinary location becomes the clamped view
+// around the same centre at the frame's limit, which is what readers without
+// deep zoom draw from its file, and the deep lines are filed beside it.
+void FileClampedView(Settings& settings, const FrameRequest& request, int limit);
+
+// One deep frame (RenderFrame with the request's deep figures and skips).
 FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const ProgressReport& progress,
                        FrameStorage& storage, DeepFigures* figures = nullptr, bool skip = true);

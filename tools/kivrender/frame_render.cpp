@@ -12,6 +12,8 @@
 #include "colour/job_runner.h"
 #include "colour/refinement_pass.h"
 #include "colour/worker_pool_runner.h"
+#include "deep_render.h"
+#include "engine/deep_local_frame.h"
 #include "engine/frame_renderer.h"
 #include "engine/kernel_mode.h"
 #include "engine/render_host.h"
@@ -143,22 +145,53 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
   WorkerPoolRunner runner(pool);
   PreparePlanes(planes, request.size, threads, runner);
   bool stopped = false;
+  Settings& s = scene.settings;
+  // A deep view is walked in its local frame, every point perturbed about a
+  // reference made here, before the walk, and again should the limit check
+  // raise the limit past what its orbit covers.
+  const bool deep = DrawsDeep(s);
+  DeepReference reference;
+  FractalLocation local;
+  if (deep) {
+    if (!MakeFrameReference(s, request, s.location.Limit, reference, request.deepFigures)) {
+      pool.StopAll();
+      return result;
+    }
+    local = DeepLocalFrame(s.location, DeepScaleOf(s.deep).zoom, request.size.width, request.size.height,
+                           request.referenceHeight);
+  }
+  FractalLocation& walked = deep ? local : s.location;
+  const auto walkStart = std::chrono::steady_clock::now();
   {
-    Settings& s = scene.settings;
-    FrameRenderer renderer(s.location, request.referenceHeight, s.render, s.texture, pool, host,
+    FrameRenderer renderer(walked, request.referenceHeight, s.render, s.texture, pool, host,
                            std::max(2, threads));
     renderer.SetPlanes(&planes);
     renderer.SetLimitRestarts(2);
+    if (deep) renderer.SetDeepReference(&reference);
     // Short slices, as the saver renders: between two ticks a band that has
     // ended its share of a pass takes over half of the largest share still
     // being walked, so every thread stays busy to the end of each pass. The
     // picture does not depend on how the rows are shared out.
     renderer.StartFrame();
+    // A deep file's limit is its own: past double the counts across one
+    // picture span far more than the largest iteration range (a minibrot at
+    // 1e-100 runs from 25000 to 100000), and the adapted limit left such a
+    // view black.
+    if (deep) renderer.SetLimitCheckPending(false);
     double reportedAt = -1.0;
     while (renderer.FrameActive()) {
       if (request.stop != nullptr && request.stop()) {
         stopped = true;
         break;
+      }
+      if (deep && !reference.Covers(walked.Limit)) {
+        // The limit check moved the limit between ticks; no point has been
+        // iterated at the new limit yet.
+        if (!MakeFrameReference(s, request, walked.Limit, reference, request.deepFigures)) {
+          stopped = true;
+          break;
+        }
+        renderer.SetDeepReference(&reference);
       }
       renderer.RenderTick();
       if (progress && seconds() - reportedAt >= 0.1) {
@@ -171,9 +204,17 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
     if (progress && !stopped) progress(SnapshotOf(renderer, s.render.AntialiasOn, seconds()));
     result.startLimit = renderer.FrameStartLimit();
   }
+  const double walkMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - walkStart)
+          .count();
+  if (deep) FileClampedView(s, request, walked.Limit);
   result.firstPictureMs = host.FirstPictureMs();
   if (!stopped) ColourForExport(scene, planes, threads, runner, store, result.picture);
   pool.StopAll();
+  if (deep && request.deepFigures != nullptr) {
+    request.deepFigures->pixelsMs = walkMs;
+    request.deepFigures->totalMs = seconds() * 1000.0;
+  }
   return result;
 }
 

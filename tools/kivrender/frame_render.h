@@ -22,12 +22,18 @@ struct FramePicture {
   }
 };
 
+struct DeepFigures;
+
 struct FrameRequest {
   PictureSize size;
   double referenceHeight = kSaverReferenceHeight;
   int threads = 0;  // 0: one per processor
   bool scalar = false;
   bool (*stop)() = nullptr;  // asked between passes: true abandons the frame
+  // Deep views (deep_render.h): whether they may skip iterations, and where
+  // their costs go (null: nowhere).
+  bool deepSkips = true;
+  DeepFigures* deepFigures = nullptr;
 };
 
 struct FrameResult {

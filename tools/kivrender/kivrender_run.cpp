@@ -376,9 +376,7 @@ int RunKivrender(std::span<const std::string_view> args, std::ostream& out, std:
   request.stop = Interrupted;
   const auto show = [&progress](const ProgressSnapshot& s) { progress.Show(s); };
   FrameStorage storage;
-  const FrameResult frame = DrawsDeep(setup.scene.settings)
-                                ? RenderDeep(setup.scene, request, show, storage)
-                                : RenderAsFiled(setup.scene, request, show, storage);
+  const FrameResult frame = RenderAsFiled(setup.scene, request, show, storage);
   progress.Finish();
   if (Interrupted()) return Fail(err, ExitCode::kInterrupted, "interrupted; nothing written");
   if (frame.picture.pixels.empty()) {

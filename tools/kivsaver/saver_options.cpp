@@ -85,6 +85,8 @@ ParsedSaverOptions ParseSaverOptions(std::span<const std::string_view> args,
         return parsed;
       }
       o.benchFrames = *n;
+    } else if (*name == "deep") {
+      o.deep = true;
     } else if (*name == "help" || *name == "h") {
       o.help = true;
     } else if (*name == "version") {
@@ -142,16 +144,18 @@ const std::string& SaverUsage() {
       std::string(
           "usage: kivsaver [--window | --fullscreen | --root | --window-id ID] [--kiv FILE]\n"
           "                [--slide-seconds N] [--zooms N] [--cpu N] [--resolution N]\n"
-          "                [--fractal N] [--julia 0|1] [--bench FRAMES] [--version]\n"
+          "                [--fractal N] [--julia 0|1] [--bench FRAMES] [--deep] [--version]\n"
           "  --window       a resizable window that the mouse and keys explore (default)\n"
           "  --fullscreen   the full-screen saver: moving the mouse or a key ends it\n"
           "  --root         draw on the root window (XScreenSaver)\n"
           "  --window-id ID draw into window ID (XSCREENSAVER_WINDOW is read too)\n"
           "  --kiv FILE     start from this location file\n"
+          "  --deep         in the window, the wheel, the zoom drag and '+' go past 1e-13\n"
+          "                 (down to 1e-300) for the Mandelbrot set of z^2 + c\n"
           "  --bench N      render a picture at the window's size (the screen's with\n"
           "                 --root or --fullscreen), then time N repaints of it and N\n"
           "                 frames of the zoom animation without rendering beside them\n"
-           "  --version      print the version and exit\n"
+          "  --version      print the version and exit\n"
           "Snapshots go to $XDG_PICTURES_DIR/Kiv Mandelbrot or ~/Pictures/Kiv Mandelbrot.\n"
           "In the window (--window), the mouse and keys:\n") +
       ExplorerHelpText();

@@ -46,6 +46,7 @@ struct SaverOptions {
   unsigned long windowId = 0;  // kWindowId
   std::string kivFile;         // --kiv: a location file to start from
   int benchFrames = 0;         // --bench N: timing run, then exit
+  bool deep = false;           // --deep: the window zooms past double's depth
   bool help = false;
   bool version = false;  // --version: print it and exit
   std::array<std::optional<int>, kSettingOptions.size()> overrides{};  // by SettingOption

@@ -176,6 +176,7 @@ bool XSaver::Start() {
   CoreRole role;
   role.embedded = embedded();
   role.explains = embedded();
+  if (options_.deep && embedded()) core_.EnableDeepZoom(deepPrecision_);
   core_.StartEngine(role, processors, std::clamp(processors, 2, 32));
   if (freshStart) {
     const RenderSize picture = RenderSizeFor(frameW, frameH, false, core_.resolutionScale);

@@ -11,6 +11,7 @@
 #include "app/saver_input.h"
 #include "app/saver_window.h"
 #include "colour/screen_text.h"
+#include "mpfr_deep_precision.h"
 #include "persist/linux/settings_file.h"
 #include "saver_options.h"
 #include "timer_table.h"
@@ -104,6 +105,7 @@ class XSaver final : public SaverWindow, public MessagePump {
   SaverOptions options_;
   SettingsFile store_;
   std::unique_ptr<TextPainter> textPainter_;
+  MpfrDeepPrecision deepPrecision_;  // outlives the core, which may use it
   SaverCore core_;
 
   TimerTable timers_;

@@ -27,6 +27,7 @@ Scene DeepScene(const char* re, const char* im, double zoom, int limit, int zoom
   scene.settings.deep.zoomExponent = zoomExponent;
   scene.settings.location.Zoom = kMinZoom;
   scene.settings.location.Limit = limit;
+  scene.settings.render.AntialiasOn = false;
   return scene;
 }
 
@@ -55,6 +56,9 @@ int WrongCells(const char* re, const char* im, double zoom, int limit, DeepFigur
   EXPECT_EQ(frame.picture.width, kWidth);
   EXPECT_FALSE(frame.picture.pixels.empty());
   EXPECT_EQ(figures.precisionBits, PrecisionBitsFor(step, scale));
+  // The walk adapts the limit as a plain frame does; the picture is the one
+  // its filed limit draws.
+  limit = scene.settings.location.Limit;
   DirectIteration direct(re, im, PrecisionBitsFor(step, scale) + 32);
   int wrong = 0;
   for (int y = 0; y < kHeight; y += rowStride) {
@@ -120,8 +124,11 @@ TEST(DeepRender, AroundANucleusThePlanesStillHoldTheDirectCounts) {
 TEST(DeepRender, ScalarAndWideKernelsOneAndTwoThreadsDrawTheSameBytes) {
   // The default texture with the relief light, which takes the half-step
   // neighbours of every escaped point.
-  for (const Scene& start :
+  for (const Scene& plain :
        {DeepScene("0", "1", 1e-120, 2000), DeepScene("1e-501", "1", 1.0, 2000, -500)}) {
+    // Antialiased, so the supersampling grids are perturbed too.
+    Scene start = plain;
+    start.settings.render.AntialiasOn = true;
     ASSERT_TRUE(start.settings.texture.Texture && start.settings.texture.Light3D);
     Scene first = start;
     FrameStorage a;
@@ -195,6 +202,9 @@ TEST(DeepRender, OnlyTheMandelbrotFormOfZSquaredIsDrawnDeep) {
   s.location.Julia = true;
   EXPECT_FALSE(DrawsDeep(s));
   s.location.Julia = false;
+  // A centre beyond double's range is no place to draw (nor to file).
+  s.deep.centreRe = "1e99999";
+  EXPECT_FALSE(DrawsDeep(s));
   s.deep = {};
   EXPECT_FALSE(DrawsDeep(s));
 }

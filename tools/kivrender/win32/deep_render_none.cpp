@@ -8,6 +8,12 @@ bool DrawsDeep(const Settings& s) {
 
 bool DeepRenderAvailable() { return false; }
 
+bool MakeFrameReference(const Settings&, const FrameRequest&, int, DeepReference&, DeepFigures*) {
+  return false;
+}
+
+void FileClampedView(Settings&, const FrameRequest&, int) {}
+
 FrameResult RenderDeep(Scene& scene, const FrameRequest& request, const ProgressReport& progress,
                        FrameStorage& storage, DeepFigures*, bool) {
   return RenderAsFiled(scene, request, progress, storage);

@@ -1,0 +1,48 @@
+#pragma once
+#include "engine/deep_precision.h"
+#include "engine/deep_reference.h"
+#include "engine/frame_renderer.h"
+#include "persist/settings.h"
+
+// The explorer's views deeper than double (kivsaver --deep). While deep, the
+// settings' location is the local frame around the deep centre
+// (deep_local_frame.h), marked by kLocalFrameMark in its DDouble field, so
+// every gesture of the view (pan, wheel, zoom drag, turn) works on it
+// unchanged; settings.deep holds the centre's digits and the zoom. Before
+// each slice, on the owner's thread, Prepare folds whatever the gestures
+// moved into the decimal centre (so doubles never accumulate), enters the
+// deep view when the zoom went below kMinZoom and leaves it when it came
+// back above, and makes the frame's reference when it is due.
+class DeepExplorer {
+ public:
+  static constexpr int kLocalFrameMark = 0x6465;  // 'de'; ordinary views hold 0
+
+  explicit DeepExplorer(DeepPrecision& precision) : precision_(precision) {}
+
+  // pictureW x pictureH: the render size; dragging: a pan is in progress
+  // (folding waits for its end, the offsets stay small meanwhile).
+  void Prepare(Settings& settings, FrameRenderer& renderer, int pictureW, int pictureH,
+               double referenceHeight, bool dragging);
+  bool Active() const { return active_; }
+
+  // The settings as a location file files them: the clamped ordinary view
+  // about the deep centre with the deep lines beside it. Prepare first, so
+  // that every move is folded into the centre.
+  Settings Filed(const Settings& settings, int pictureW, int pictureH,
+                 double referenceHeight) const;
+
+  static bool IsLocalFrame(const FractalLocation& l) { return l.DDouble == kLocalFrameMark; }
+
+ private:
+  void Enter(Settings& s, int w, int h, double referenceHeight);
+  void Leave(Settings& s, FrameRenderer& renderer, int w, int h, double referenceHeight);
+
+  DeepPrecision& precision_;
+  DeepReference reference_;
+  bool active_ = false;
+  bool referenceDue_ = false;
+};
+
+// The decimal text of a double, exact (every digit of its binary value for
+// centres of ordinary size).
+std::string ExactDecimal(double value);
