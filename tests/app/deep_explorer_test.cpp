@@ -201,6 +201,26 @@ TEST(DeepExplorer, FilesTheDeepLinesBesideTheClampedView) {
   EXPECT_EQ(plain.deep.Filed(plain.settings, kW, kH, kRefH).location, plain.settings.location);
 }
 
+// The explorer goes down to kMinDeepZoom: a file from further down (a zoom
+// with a power of ten) opens there, about its own centre, in a local frame
+// of plain doubles.
+TEST(DeepExplorer, AFileBelowTheDeepestZoomOpensThere) {
+  Explorer e;
+  e.settings.deep = {"-1.5e-501", "1", 0.5, -500, {}};
+  e.settings.location = ViewAbout(0.0, 1.0, kMinZoom);
+  e.settings.deep.ordinary = e.settings.location;
+  e.Prepare();
+  ASSERT_TRUE(e.deep.Active());
+  EXPECT_EQ(e.settings.deep.zoomExponent, 0);
+  EXPECT_EQ(e.settings.deep.zoom, kMinDeepZoom);
+  EXPECT_EQ(e.settings.deep.centreRe, "-1.5e-501");
+  EXPECT_EQ(e.settings.location.Zoom, kMinDeepZoom);
+  EXPECT_EQ(e.precision.references, 1);
+  const Complex2 local = LocalFrameMiddle(e.settings.location, kW, kH, kRefH);
+  EXPECT_EQ(local.re, 0.0);
+  EXPECT_EQ(local.im, 0.0);
+}
+
 TEST(ExactDecimal, EveryDigitOfTheDouble) {
   EXPECT_EQ(ExactDecimal(0.1), "1.000000000000000055511151231257827021181583404541015625e-01");
   EXPECT_EQ(ExactDecimal(-0.75), "-7.5e-01");
