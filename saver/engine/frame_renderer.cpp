@@ -309,7 +309,11 @@ void FrameRenderer::RenderTick(RenderSlice slice) {
     int high = 0;
     if (SampleCountRange(low, high)) {
       if (high - low < 2) host_.DebugTrace("Blank Zoom\n");
-      const int limit = ChooseLimit(low, settings_.IterationRange, location_.Zoom);
+      const int chosen = ChooseLimit(low, settings_.IterationRange, location_.Zoom);
+      // A deep view's limit only rises: past double the counts of one
+      // picture span far more than any iteration range (beside a minibrot
+      // at 1e-100, from 25000 to 100000), and the lowered limit left it black.
+      const int limit = deep_ != nullptr ? std::max(chosen, location_.Limit) : chosen;
       if (limit != location_.Limit && restartsLeft_ > 0) {
         --restartsLeft_;
         location_.Limit = limit;

@@ -185,9 +185,13 @@ if kiv_can_run_32bit; then
   done
   check "the installed settings launcher opens the settings" [ -n "$dialog" ]
   if [ -n "$dialog" ]; then
-    xdotool windowactivate --sync "$dialog" 2>/dev/null
-    xdotool key --window "$dialog" Escape
-    for _ in $(seq 1 60); do
+    # Escape again every few seconds: on a loaded machine the window can be
+    # found before its dialog takes keys, and the first press is lost.
+    for i in $(seq 1 60); do
+      if [ $((i % 8)) = 1 ]; then
+        xdotool windowactivate --sync "$dialog" 2>/dev/null
+        xdotool key --window "$dialog" Escape
+      fi
       xdotool search --name "Kiv Mandelbrot Screen Saver Settings" >/dev/null 2>&1 || break
       sleep 0.5
     done

@@ -173,11 +173,6 @@ FrameResult RenderFrame(Scene& scene, const FrameRequest& request, const Progres
     // being walked, so every thread stays busy to the end of each pass. The
     // picture does not depend on how the rows are shared out.
     renderer.StartFrame();
-    // A deep file's limit is its own: past double the counts across one
-    // picture span far more than the largest iteration range (a minibrot at
-    // 1e-100 runs from 25000 to 100000), and the adapted limit left such a
-    // view black.
-    if (deep) renderer.SetLimitCheckPending(false);
     double reportedAt = -1.0;
     while (renderer.FrameActive()) {
       if (request.stop != nullptr && request.stop()) {

@@ -121,6 +121,42 @@ TEST(DeepRender, AroundANucleusThePlanesStillHoldTheDirectCounts) {
   EXPECT_LE(wrong * 200, kWidth * kHeight);
 }
 
+// Beside a deep minibrot the counts of one picture span far more than the
+// iteration range: the limit check keeps the file's limit there, where the
+// saver's rule (lowest count + range) would cut the picture to black, and
+// raises a limit that is too low as it would.
+TEST(DeepRender, TheLimitCheckRaisesADeepLimitButNeverLowersIt) {
+  const char* re =
+      "0.000000000000000000000000000000000000000000000004909422158919840871142816985362"
+      "246675019839624844131819969330785733208510470";
+  const char* im =
+      "0.999999999999999999999999999999999999999999999997550257049182442774864442483763"
+      "331022942305716018929296681866049689864637702";
+  struct Case {
+    int limit;
+    bool kept;
+  };
+  for (const Case c : {Case{100000, true}, Case{500, false}}) {
+    Scene scene = DeepScene(re, im, 3.3333333333333333e-100, c.limit);
+    FrameStorage storage;
+    RenderDeep(scene, SmallRequest(2), {}, storage);
+    const int limit = scene.settings.location.Limit;
+    if (c.kept) {
+      EXPECT_EQ(limit, c.limit);
+    } else {
+      EXPECT_GT(limit, c.limit);
+    }
+    int inside = 0, escaped = 0;
+    for (const std::uint32_t cell : storage.planes.iteration) {
+      (CellCount(cell) == 0 ? inside : escaped) += 1;
+    }
+    std::printf("limit %d -> %d: %d inside, %d escaped\n", c.limit, limit, inside, escaped);
+    if (c.kept) {
+      EXPECT_GT(escaped, kWidth * kHeight / 4);
+    }
+  }
+}
+
 TEST(DeepRender, ScalarAndWideKernelsOneAndTwoThreadsDrawTheSameBytes) {
   // The default texture with the relief light, which takes the half-step
   // neighbours of every escaped point.
