@@ -60,6 +60,7 @@ void DeepExplorer::Enter(Settings& s, int w, int h, double referenceHeight) {
   l.DDouble = kLocalFrameMark;
   active_ = true;
   referenceDue_ = true;
+  asked_.reset();
 }
 
 void DeepExplorer::Leave(Settings& s, FrameRenderer& renderer, int w, int h,
@@ -80,12 +81,15 @@ void DeepExplorer::Leave(Settings& s, FrameRenderer& renderer, int w, int h,
   // A location put in whole (a dropped file, the slideshow) is ordinary.
   s.deep = {};
   active_ = false;
+  waiting_ = false;
+  asked_.reset();
   renderer.SetDeepReference(nullptr);
 }
 
 void DeepExplorer::Prepare(Settings& s, FrameRenderer& renderer, int w, int h,
                            double referenceHeight, bool dragging) {
   FractalLocation& l = s.location;
+  waiting_ = false;
   if (w <= 0 || h <= 0) return;
   if (s.deep.Active() && s.deep.ordinary == l && DrawnDeep(l)) {
     // A deep view put in whole (a dropped file, undo): drawn from its lines,
@@ -114,9 +118,44 @@ void DeepExplorer::Prepare(Settings& s, FrameRenderer& renderer, int w, int h,
       }
     }
   }
-  if (!referenceDue_ && reference_.Covers(l.Limit)) return;
+  UpdateReference(s, renderer, {s.deep, w, h, referenceHeight, l.Limit});
+}
+
+void DeepExplorer::UpdateReference(Settings& s, FrameRenderer& renderer,
+                                   const ReferenceRequest& wanted) {
+  const int w = wanted.width, h = wanted.height;
+  const double referenceHeight = wanted.referenceHeight;
+  if (delivered_ != nullptr) {
+    std::shared_ptr<ReferenceResult> result = std::move(delivered_);
+    ReferenceRequest made = result->request;
+    made.limit = wanted.limit;
+    // A reference for another centre, zoom or size, or one too short for a
+    // limit raised meanwhile, is dropped.
+    if (referenceDue_ || !reference_.Covers(wanted.limit)) {
+      if (made == wanted && (!result->made || result->reference.Covers(wanted.limit))) {
+        asked_.reset();
+        if (!result->made) {
+          Leave(s, renderer, w, h, referenceHeight);
+          return;
+        }
+        reference_ = std::move(result->reference);
+        referenceDue_ = false;
+        renderer.SetDeepReference(&reference_);
+      }
+    }
+  }
+  waiting_ = false;
+  if (!referenceDue_ && reference_.Covers(wanted.limit)) return;
+  if (worker_ != nullptr) {
+    if (asked_ != wanted) {
+      worker_->Request(wanted);
+      asked_ = wanted;
+    }
+    waiting_ = true;
+    return;
+  }
   DeepReference made;
-  if (!precision_.MakeReference(s.deep, w, h, referenceHeight, l.Limit, made)) {
+  if (!precision_.MakeReference(s.deep, w, h, referenceHeight, wanted.limit, made)) {
     Leave(s, renderer, w, h, referenceHeight);
     return;
   }
@@ -125,6 +164,29 @@ void DeepExplorer::Prepare(Settings& s, FrameRenderer& renderer, int w, int h,
   reference_ = std::move(made);
   referenceDue_ = false;
   renderer.SetDeepReference(&reference_);
+}
+
+bool DeepExplorer::MakeInBackground(HandOver deliver) {
+  worker_ = std::make_unique<ReferenceWorker>(precision_, std::move(deliver));
+  if (worker_->Start()) return true;
+  worker_.reset();
+  return false;
+}
+
+void DeepExplorer::Deliver(std::shared_ptr<ReferenceResult> result) {
+  delivered_ = std::move(result);
+}
+
+void DeepExplorer::WaitForReference(int timeoutMs) {
+  if (worker_ != nullptr) worker_->WaitHandedOver(timeoutMs);
+}
+
+void DeepExplorer::StopBackground() {
+  if (worker_ != nullptr) worker_->Stop();
+  worker_.reset();
+  asked_.reset();
+  delivered_.reset();
+  waiting_ = false;
 }
 
 Settings DeepExplorer::Filed(const Settings& s, int w, int h, double referenceHeight) const {

@@ -37,6 +37,9 @@ SaverCore::SaverCore(SaverWindow& window, SettingsStore& store, DiagnosticsSink&
       owner_(std::this_thread::get_id()) {}
 
 SaverCore::~SaverCore() {
+  // The reference worker hands its results to the pending changes, which go
+  // before the explorer does.
+  if (deep_ != nullptr) deep_->StopBackground();
   // The pools stop before the planes and pictures they work on are freed.
   if (zoomFinder != nullptr) zoomFinder->StopFinder();
   queuedLocations.reset();
@@ -195,6 +198,11 @@ void SaverCore::StartSlideshow() {
 
 void SaverCore::EnableDeepZoom(DeepPrecision& precision) {
   deep_ = std::make_unique<DeepExplorer>(precision);
+  // References are made off the owner's thread; each comes back through the
+  // owner rule, like the dialog's changes.
+  deep_->MakeInBackground([this](std::shared_ptr<ReferenceResult> result) {
+    RunOnOwner([this, result] { deep_->Deliver(result); });
+  });
   if (view != nullptr) {
     view->zoomFloor = kMinDeepZoom;
     view->deep = deep_.get();
@@ -216,6 +224,8 @@ void SaverCore::ShutDown(const std::function<void()>& store) {
   // clamped view about its centre.
   if (DeepViewActive()) settings = FiledSettings();
   if (store) store();
+  // The reference worker ends before the renderer and the core it hands to.
+  if (deep_ != nullptr) deep_->StopBackground();
   // The queue's finder ends before the pools; the pools stop before the
   // planes and pictures they work on are freed.
   locations = &storedView;
@@ -385,12 +395,22 @@ void SaverCore::RenderTick(int sliceMs) {
   ApplyPendingChanges();
   if (renderer == nullptr || planes.Empty()) return;
   const bool dragging = view != nullptr && view->gesture != kGestureNone;
+  const RenderSlice slice =
+      ChooseRenderSlice({sliceMs, SlideshowRunning(), dragging, PanDragInProgress()});
   if (deep_ != nullptr) {
     deep_->Prepare(settings, *renderer, planes.width, planes.height, referenceHeight,
                    PanDragInProgress());
+    if (deep_->ReferenceWaiting()) {
+      // The frame waits for its reference, at most a slice at a time, so
+      // the window's events go on being served.
+      deep_->WaitForReference(slice.ms > 0 ? slice.ms : RenderSlice::kDefaultMs);
+      ApplyPendingChanges();
+      deep_->Prepare(settings, *renderer, planes.width, planes.height, referenceHeight,
+                     PanDragInProgress());
+      if (deep_->ReferenceWaiting()) return;
+    }
   }
-  renderer->RenderTick(
-      ChooseRenderSlice({sliceMs, SlideshowRunning(), dragging, PanDragInProgress()}));
+  renderer->RenderTick(slice);
 }
 
 bool SaverCore::RefinementStep() {

@@ -13,6 +13,7 @@
 #include "engine/deep_local_frame.h"
 #include "engine/pan_view.h"
 #include "persist/location_text.h"
+#include "support/blocking_precision.h"
 
 namespace {
 
@@ -219,6 +220,105 @@ TEST(DeepExplorer, AFileBelowTheDeepestZoomOpensThere) {
   const Complex2 local = LocalFrameMiddle(e.settings.location, kW, kH, kRefH);
   EXPECT_EQ(local.re, 0.0);
   EXPECT_EQ(local.im, 0.0);
+}
+
+// References made in the background, handed to the owner through a queue as
+// the core's owner rule does.
+struct BackgroundExplorer {
+  BackgroundExplorer() {
+    started = deep.MakeInBackground([this](std::shared_ptr<ReferenceResult> r) {
+      std::lock_guard<std::mutex> hold(lock);
+      handed.push_back(std::move(r));
+    });
+  }
+  ~BackgroundExplorer() {
+    precision.ReleaseAll();
+    deep.StopBackground();
+  }
+  // The owner's step: what was handed over, then Prepare.
+  void Prepare() {
+    std::vector<std::shared_ptr<ReferenceResult>> due;
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      due.swap(handed);
+    }
+    for (auto& r : due) deep.Deliver(std::move(r));
+    deep.Prepare(settings, *frame.renderer, kW, kH, kRefH, false);
+  }
+  // Releases one reference and steps the owner until its result is handed.
+  void ReleaseOne() {
+    precision.Release();
+    deep.WaitForReference(10000);
+    Prepare();
+  }
+  double ReferenceRe() const { return frame.renderer->DeepView()->centreRe; }
+
+  BlockingPrecision precision;
+  DeepExplorer deep{precision};
+  FrameHarness frame{kW, kH, 1};
+  Settings settings;
+  std::mutex lock;
+  std::vector<std::shared_ptr<ReferenceResult>> handed;
+  bool started = false;
+};
+
+// While a reference is made the frame waits; views that moved on meanwhile
+// ask again, only the newest request is made next, and only a result that
+// matches the view on show is applied.
+TEST(DeepExplorer, AppliesOnlyTheBackgroundReferenceThatMatchesTheView) {
+  BackgroundExplorer e;
+  ASSERT_TRUE(e.started);
+  e.settings.location = ViewAbout(-0.75, 0.1, kMinZoom / 2);
+  e.Prepare();
+  ASSERT_TRUE(e.deep.Active());
+  EXPECT_TRUE(e.deep.ReferenceWaiting());
+  EXPECT_EQ(e.frame.renderer->DeepView(), nullptr);
+  ASSERT_TRUE(e.precision.WaitStarted(1));
+
+  // Two moves while the first reference is being made: the second replaces
+  // the first before it starts.
+  GridOrigin origin;
+  PanView(e.settings.location, kRefH, &e.frame.planes, 5, 0, false, 8, origin);
+  e.Prepare();
+  PanView(e.settings.location, kRefH, &e.frame.planes, 7, 0, false, 8, origin);
+  e.Prepare();
+  const std::string last = e.settings.deep.centreRe;
+  EXPECT_TRUE(e.deep.ReferenceWaiting());
+
+  // The first reference ends: it is for a centre left behind, and dropped.
+  e.ReleaseOne();
+  EXPECT_EQ(e.frame.renderer->DeepView(), nullptr);
+  EXPECT_TRUE(e.deep.ReferenceWaiting());
+  ASSERT_TRUE(e.precision.WaitStarted(2));
+
+  // The newest ends: it matches, and the frame goes on around it.
+  e.ReleaseOne();
+  EXPECT_FALSE(e.deep.ReferenceWaiting());
+  ASSERT_NE(e.frame.renderer->DeepView(), nullptr);
+  EXPECT_EQ(e.ReferenceRe(), std::strtod(last.c_str(), nullptr));
+  EXPECT_EQ(e.precision.Started(), 2);
+
+  // A raised limit waits for a longer orbit; the old one stays set until
+  // then, and is replaced when it comes.
+  e.settings.location.Limit = 4000;
+  e.Prepare();
+  EXPECT_TRUE(e.deep.ReferenceWaiting());
+  ASSERT_TRUE(e.precision.WaitStarted(3));
+  e.ReleaseOne();
+  EXPECT_FALSE(e.deep.ReferenceWaiting());
+  EXPECT_EQ(e.frame.renderer->DeepView()->limit, 4000);
+
+  // A result that comes after the view left the deep zoom is dropped.
+  e.settings.location.Limit = 8000;
+  e.Prepare();
+  ASSERT_TRUE(e.precision.WaitStarted(4));
+  e.settings.location = ViewAbout(-0.5, 0.0, 3.0);
+  e.Prepare();
+  EXPECT_FALSE(e.deep.Active());
+  e.ReleaseOne();
+  EXPECT_FALSE(e.deep.Active());
+  EXPECT_EQ(e.frame.renderer->DeepView(), nullptr);
+  EXPECT_FALSE(e.deep.ReferenceWaiting());
 }
 
 TEST(ExactDecimal, EveryDigitOfTheDouble) {

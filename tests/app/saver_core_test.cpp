@@ -22,6 +22,7 @@
 #include "resources/resource_ids.h"
 #include "search/julia_constant.h"
 #include "search/search_shared.h"
+#include "support/blocking_precision.h"
 #include "support/fake_clock.h"
 #include "support/plane_compare.h"
 #include "support/scratch_folder.h"
@@ -89,8 +90,10 @@ constexpr int kHeight = 64;
 
 // A core started as a front end starts it, on a small picture.
 struct Core {
-  explicit Core(int resolution = 0, int threads = 2, CoreRole role = {}) {
+  explicit Core(int resolution = 0, int threads = 2, CoreRole role = {},
+                DeepPrecision* deep = nullptr) {
     TheSharedRandom().Seed(1234);
+    if (deep != nullptr) core.EnableDeepZoom(*deep);
     core.settings.app.Resolution = resolution;
     core.resolutionScale = RenderScale(resolution);
     core.referenceHeight = kSaverReferenceHeight;
@@ -368,6 +371,51 @@ TEST(SaverCore, ChangesFromAnotherThreadWaitForTheOwnerBetweenSlices) {
   direct.RenderToTheEnd();
   EXPECT_EQ(direct.core.settings.location.Limit, c.core.settings.location.Limit);
   EXPECT_TRUE(SamePlanes(direct.core.planes, c.core.planes));
+}
+
+// A deep view's reference is made off the owner's thread: the owner's ticks
+// go on while it is made, the frame's slices wait for it, and shutting down
+// with one being made drops it.
+TEST(SaverCore, TicksGoOnWhileADeepReferenceIsMade) {
+  BlockingPrecision precision;
+  {
+    Core c(0, 2, {}, &precision);
+    c.StartPicture();
+    c.core.settings.location.Zoom = kMinZoom / 2;
+    c.core.StartNewFrame();
+    c.core.RenderTick(30);
+    ASSERT_TRUE(c.core.DeepViewActive());
+    ASSERT_TRUE(precision.WaitStarted(1));
+    const BandJob before = c.core.renderer->Band(0);
+    for (int i = 0; i < 5; ++i) c.core.RenderTick(5);  // returns, though the reference waits
+    EXPECT_EQ(c.core.renderer->DeepView(), nullptr);
+    EXPECT_FALSE(c.core.FrameComplete());
+    const BandJob& waited = c.core.renderer->Band(0);
+    EXPECT_EQ(std::make_pair(waited.x, waited.y), std::make_pair(before.x, before.y));
+    EXPECT_EQ(waited.gridStep, before.gridStep);
+
+    // Once it is handed over, the frame renders around it.
+    precision.Release();
+    for (int i = 0; i < 100 && c.core.renderer->DeepView() == nullptr; ++i) c.core.RenderTick(30);
+    ASSERT_NE(c.core.renderer->DeepView(), nullptr);
+    const BandJob& rendered = c.core.renderer->Band(0);
+    EXPECT_NE(std::make_pair(rendered.x, rendered.y), std::make_pair(before.x, before.y));
+
+    // A move asks for another; shutting down while it is made ends as soon
+    // as the reference returns, and its result is dropped.
+    c.core.settings.location.Zoom /= 2;
+    c.core.StartNewFrame();
+    c.core.RenderTick(5);
+    ASSERT_TRUE(precision.WaitStarted(2));
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      precision.ReleaseAll();
+    });
+    c.core.ShutDown(nullptr);
+    release.join();
+    c.core.ApplyPendingChanges();
+  }
+  EXPECT_EQ(precision.Started(), 2);
 }
 
 TEST(SaverCore, TheJuliaKeyPicksNearTheViewAsTheSlideshowDoes) {

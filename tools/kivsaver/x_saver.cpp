@@ -301,6 +301,10 @@ void XSaver::ShutDown(bool store) {
   // Once only: a failed start-up ends here from Run, and the destructor
   // calls it again.
   if (core_.renderer != nullptr) {
+    char line[96];
+    std::snprintf(line, sizeof line,
+                  "kivsaver: longest time between looks at the events: %.1f ms\n", longestStallMs_);
+    DebugLine(line);
     core_.ShutDown([&] {
       if (store)
         StoreAllSettings(store_, core_.settings, RunKind::Other, false, 1.0, core_.locations);
@@ -492,8 +496,24 @@ void XSaver::OnCommand(int id, std::intptr_t lParam) {
 
 // --- Events ----------------------------------------------------------------------
 
+namespace {
+// A wait for the events that a user notices.
+constexpr double kReportedStallMs = 50.0;
+}  // namespace
+
 MessagePump::Outcome XSaver::Dispatch(bool wait) {
   for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (lastLook_ != std::chrono::steady_clock::time_point{}) {
+      const double ms = std::chrono::duration<double, std::milli>(now - lastLook_).count();
+      longestStallMs_ = std::max(longestStallMs_, ms);
+      if (ms >= kReportedStallMs) {
+        char line[80];
+        std::snprintf(line, sizeof line, "kivsaver: the events waited %.1f ms\n", ms);
+        DebugLine(line);
+      }
+    }
+    lastLook_ = now;
     // The signal pipe is read on every pass, whatever else is due: a steady
     // stream of events, commands or timers must not hold off a SIGTERM.
     if (SignalArrived()) RequestQuit();
@@ -516,6 +536,7 @@ MessagePump::Outcome XSaver::Dispatch(bool wait) {
     }
     if (!wait) return Outcome::Empty;
     WaitForInput(timers_.MsUntilNext(core_.NowMs()));
+    lastLook_ = std::chrono::steady_clock::now();
   }
 }
 

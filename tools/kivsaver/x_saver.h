@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -111,6 +112,10 @@ class XSaver final : public SaverWindow, public MessagePump {
   TimerTable timers_;
   std::deque<std::pair<int, std::intptr_t>> commands_;
   int signalFd_ = -1;
+  // The longest the window's thread went without looking at its events
+  // (waiting in poll apart), which KIVSAVER_DEBUG reports at the end.
+  std::chrono::steady_clock::time_point lastLook_{};
+  double longestStallMs_ = 0.0;
 
   _XDisplay* x_ = nullptr;
   XWindowId window_ = 0;
