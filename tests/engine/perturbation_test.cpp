@@ -104,6 +104,65 @@ TEST(PerturbBatch, EveryModeGivesTheOnePointLoopsBits) {
   }
 }
 
+// The lanes run together only as far as no lane's limit or reference end
+// falls: batches of every size up to two full sets of lanes and past, a limit
+// of 1 and small ones (runs end at a limit while other lanes go on), an
+// early-escaping reference and one of a single period (lanes rebase at its
+// end, each at its own step), against the one-point loop.
+TEST(PerturbBatch, EveryBatchSizeAndLimitGivesTheOnePointLoopsBits) {
+  struct Case {
+    double cr, ci, step;
+    int maxIt;
+    int period;  // the orbit's length
+  };
+  const Case cases[] = {
+      {-0.7436438870371589, 0.1318259042053123, 3e-14, 1, 4000},
+      {-0.7436438870371589, 0.1318259042053123, 3e-14, 37, 4000},
+      {-0.75, 0.1, 1e-2, 60, 4000},
+      {-1.7548776662466927, 0.0, 1e-3, 200, 3},
+      {0.0, 1.0, 1e-9, 300, 300},
+  };
+  ModeGuard guard;
+  for (const Case& c : cases) {
+    const ReferenceOrbit orbit = DoubleOrbit(c.cr, c.ci, c.period);
+    for (int n = 1; n <= 19; ++n) {
+      std::vector<double> dr, di;
+      // Points spread over the picture, so their orbits end at different steps.
+      for (int k = 0; k < n; ++k) {
+        dr.push_back(((k * 7) % 19 - 9) * c.step);
+        di.push_back(((k * 5) % 11 - 5) * c.step);
+      }
+      std::vector<int> wantCount(n);
+      std::vector<double> wantRe(n), wantIm(n);
+      long long wantRebases = 0;
+      SetKernelMode(KernelMode::Scalar);
+      for (int k = 0; k < n; ++k) {
+        PerturbBatchJob one{&orbit,  &dr[k],        &di[k],     1,
+                            c.maxIt, &wantCount[k], &wantRe[k], &wantIm[k]};
+        PerturbBatch(one);
+        wantRebases += one.rebases;
+      }
+      for (KernelMode mode : {KernelMode::Avx2, KernelMode::Avx512}) {
+        if (!KernelModeAvailable(mode)) continue;
+        SetKernelMode(mode);
+        std::vector<int> count(n, -1);
+        std::vector<double> re(n, -1.0), im(n, -1.0);
+        PerturbBatchJob job{&orbit,  dr.data(),    di.data(), n,
+                            c.maxIt, count.data(), re.data(), im.data()};
+        PerturbBatch(job);
+        EXPECT_EQ(job.rebases, wantRebases) << KernelModeName(mode) << " n " << n;
+        int bad = 0;
+        for (int k = 0; k < n; ++k) {
+          if (count[k] != wantCount[k] || !SameBits(re[k], wantRe[k]) ||
+              !SameBits(im[k], wantIm[k]))
+            ++bad;
+        }
+        EXPECT_EQ(bad, 0) << KernelModeName(mode) << " n " << n << " limit " << c.maxIt;
+      }
+    }
+  }
+}
+
 // The same deltas handed in scaled by 2^s: every mode gives the scalar
 // one-point loop's bits, and the counts are the unscaled loop's but for a
 // few boundary pixels (the scaled form rounds its steps differently). The
