@@ -65,6 +65,17 @@ std::vector<int> CloserReturns(Reals& r, int maxIt) {
   return periods;
 }
 
+// z = z^2 + c; takes a, b and t.
+void OrbitStep(Reals& r) {
+  mpfr_mul(r.t, r.zr, r.zi, MPFR_RNDN);
+  mpfr_sqr(r.a, r.zr, MPFR_RNDN);
+  mpfr_sqr(r.b, r.zi, MPFR_RNDN);
+  mpfr_sub(r.a, r.a, r.b, MPFR_RNDN);
+  mpfr_add(r.zr, r.a, r.cr, MPFR_RNDN);
+  mpfr_mul_2ui(r.t, r.t, 1, MPFR_RNDN);
+  mpfr_add(r.zi, r.t, r.ci, MPFR_RNDN);
+}
+
 // One Newton step on z_p(c) = 0 (dz' = 2 z dz + 1); leaves |step| in r.n.
 void NewtonStep(Reals& r, int period) {
   mpfr_set_zero(r.zr, 1);
@@ -81,13 +92,7 @@ void NewtonStep(Reals& r, int period) {
     mpfr_mul_2ui(r.a, r.a, 1, MPFR_RNDN);
     mpfr_add_ui(r.dr, r.a, 1, MPFR_RNDN);
     mpfr_mul_2ui(r.di, r.b, 1, MPFR_RNDN);
-    mpfr_mul(r.t, r.zr, r.zi, MPFR_RNDN);
-    mpfr_sqr(r.a, r.zr, MPFR_RNDN);
-    mpfr_sqr(r.b, r.zi, MPFR_RNDN);
-    mpfr_sub(r.a, r.a, r.b, MPFR_RNDN);
-    mpfr_add(r.zr, r.a, r.cr, MPFR_RNDN);
-    mpfr_mul_2ui(r.t, r.t, 1, MPFR_RNDN);
-    mpfr_add(r.zi, r.t, r.ci, MPFR_RNDN);
+    OrbitStep(r);
   }
   // step = z / d = z conj(d) / |d|^2
   mpfr_sqr(r.n, r.dr, MPFR_RNDN);
@@ -140,13 +145,7 @@ double ScaledReturn(Reals& r, int period, int scaleExponent) {
   mpfr_set_zero(r.zr, 1);
   mpfr_set_zero(r.zi, 1);
   for (int k = 0; k < period; ++k) {
-    mpfr_mul(r.t, r.zr, r.zi, MPFR_RNDN);
-    mpfr_sqr(r.a, r.zr, MPFR_RNDN);
-    mpfr_sqr(r.b, r.zi, MPFR_RNDN);
-    mpfr_sub(r.a, r.a, r.b, MPFR_RNDN);
-    mpfr_add(r.zr, r.a, r.cr, MPFR_RNDN);
-    mpfr_mul_2ui(r.t, r.t, 1, MPFR_RNDN);
-    mpfr_add(r.zi, r.t, r.ci, MPFR_RNDN);
+    OrbitStep(r);
   }
   mpfr_hypot(r.n, r.zr, r.zi, MPFR_RNDN);
   mpfr_mul_2si(r.n, r.n, -scaleExponent, MPFR_RNDN);
