@@ -28,18 +28,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-shot() { import -window root "$1" 2>/dev/null; }
-colours() { convert "$1" -format %k info: 2>/dev/null || echo 0; }
 middle_colours() { convert "$1" -gravity center -crop 50%x50%+0+0 +repage -format %k info: 2>/dev/null || echo 0; }
-# wait_colours FILE MIN SECONDS: screenshots until one shows MIN colours.
-wait_colours() {
-  for _ in $(seq 1 $(($3 * 2))); do
-    shot "$1"
-    [ "$(colours "$1")" -ge "$2" ] && return 0
-    sleep 0.5
-  done
-  return 1
-}
 stop_saver() {  # SIGTERM; the saver stores its settings and ends
   kill -TERM "$pid" 2>/dev/null
   wait_exit_of "$pid" 30

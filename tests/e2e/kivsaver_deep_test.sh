@@ -33,24 +33,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-shot() { import -window "${2:-root}" "$1" 2>/dev/null; }
-colours() { convert "$1" -format %k info: 2>/dev/null || echo 0; }
-difference() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'; }
-gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-wait_still() {
-  local previous="$work/still-prev.png" i
-  shot "$previous" "${3:-root}"
-  for i in $(seq 1 "$2"); do
-    sleep 1
-    shot "$1" "${3:-root}"
-    [ "$(difference "$1" "$previous")" = "0" ] && return 0
-    cp "$1" "$previous"
-  done
-  return 1
-}
-# A value of a location file (UTF-16 with a byte-order mark, CRLF lines).
-kiv_value() { iconv -f UTF-16 -t UTF-8 "$1" | tr -d '\r' | sed -n "s/^$2=\(.*\)/\1/p" | head -1; }
-
 # The start: the sample deep view as kivrender frames it for this screen,
 # without its deep lines, so the explorer starts at the clamped 1e-13.
 "$kivrender" --kiv "$root/docs/views/deep-seahorse-minibrot-3e14.kiv" --size 640x480 --quiet \

@@ -39,36 +39,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-shot() { import -window "${2:-root}" "$1" 2>/dev/null; }
-colours() { convert "$1" -format %k info: 2>/dev/null || echo 0; }
-# Root-mean-square difference of two pictures, 0..1.
-difference() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'; }
-gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 running() { kill -0 "$pid" 2>/dev/null; }
-# wait_colours FILE MIN SECONDS [WINDOW]: screenshots until one shows MIN colours.
-wait_colours() {
-  local i
-  for i in $(seq 1 $(($3 * 2))); do
-    shot "$1" "${4:-root}"
-    [ "$(colours "$1")" -ge "$2" ] && return 0
-    sleep 0.5
-  done
-  return 1
-}
 # Colours in a corner crop (WxH+X+Y) of a picture.
 crop_colours() { convert "$1" -crop "$2" +repage -format %k info: 2>/dev/null || echo 0; }
-# Screenshots every second until two in a row are the same; leaves it in $1.
-wait_still() {
-  local previous="$work/still-prev.png" i
-  shot "$previous" "${3:-root}"
-  for i in $(seq 1 "$2"); do
-    sleep 1
-    shot "$1" "${3:-root}"
-    [ "$(difference "$1" "$previous")" = "0" ] && return 0
-    cp "$1" "$previous"
-  done
-  return 1
-}
 stop() {  # stop NAME: SIGTERM, expecting exit 0
   kill -TERM "$pid" 2>/dev/null
   if wait_exit_of "$pid" 30; then pid=""; fi
@@ -76,8 +49,6 @@ stop() {  # stop NAME: SIGTERM, expecting exit 0
   pid=""
 }
 stored_zoom() { sed -n 's/^Zoom="\([^"]*\)"$/\1/p' "$settings" | head -1; }
-# A value of a location file (UTF-16 with a byte-order mark, CRLF lines).
-kiv_value() { iconv -f UTF-16 -t UTF-8 "$1" | tr -d '\r' | sed -n "s/^$2=\(.*\)/\1/p" | head -1; }
 
 start_screen 640 480
 

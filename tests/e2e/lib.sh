@@ -77,3 +77,36 @@ wait_exit_of() {
   wait "$1"
   exit_rc=$?
 }
+
+# Screenshots of the Xvfb screen (or a window) and what they show.
+shot() { import -window "${2:-root}" "$1" 2>/dev/null; }
+colours() { convert "$1" -format %k info: 2>/dev/null || echo 0; }
+# Root-mean-square difference of two pictures, 0..1.
+difference() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'; }
+gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+# wait_colours FILE MIN SECONDS [WINDOW]: screenshots until one shows MIN colours.
+wait_colours() {
+  local i
+  for i in $(seq 1 $(($3 * 2))); do
+    shot "$1" "${4:-root}"
+    [ "$(colours "$1")" -ge "$2" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+# wait_still FILE SECONDS [WINDOW]: screenshots every second until two in a
+# row are the same; leaves it in FILE. Uses the script's $work folder.
+wait_still() {
+  local previous="$work/still-prev.png" i
+  shot "$previous" "${3:-root}"
+  for i in $(seq 1 "$2"); do
+    sleep 1
+    shot "$1" "${3:-root}"
+    [ "$(difference "$1" "$previous")" = "0" ] && return 0
+    cp "$1" "$previous"
+  done
+  return 1
+}
+# kiv_value FILE NAME: a value of a location file (UTF-16 with a byte-order
+# mark, CRLF lines).
+kiv_value() { iconv -f UTF-16 -t UTF-8 "$1" | tr -d '\r' | sed -n "s/^$2=\(.*\)/\1/p" | head -1; }
